@@ -1,0 +1,35 @@
+# Every source folder is one library. Its sources are found by globbing so that adding a
+# class to a folder needs no edit here; CONFIGURE_DEPENDS makes Ninja notice new files.
+function(quillon_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(_excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
+  endforeach()
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    # Includes are written from src/ down: #include "vantorix/Device.h".
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    # A folder whose classes are still to come: keeps the dependency graph whole.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One test program per tests/<kind>/test_*.cpp, linked against every library; support
+# code shared by tests sits in tests/support and is linked as its own library.
+function(quillon_add_tests kind)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(_src IN LISTS _tests)
+    get_filename_component(_name ${_src} NAME_WE)
+    add_executable(${_name} ${_src})
+    target_link_libraries(${_name} PRIVATE quillon_testsupport)
+    add_test(NAME ${kind}.${_name} COMMAND ${_name})
+    set_tests_properties(${kind}.${_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLON_DISCOVERY_ADDRESS=127.0.0.1"
+      LABELS ${kind} TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace util {
+
+// The program's one log file, "Kelvra Quillon.log" in the temporary directory, created
+// anew at every start. Every logger's records of information level and above go to it,
+// one line each: "2024-05-17 14:03:59,123 - gui.MainWindow - INFO - message".
+//
+// Install once from main(), before the application object exists; the handler may be
+// called from any thread (writes are serialised by a mutex).
+class LogFile {
+public:
+    static QString defaultPath();
+
+    // Opens (truncates) the file and installs the message handler. The file is opened
+    // without following a symbolic link and readable by the user only, since its name is
+    // predictable in a directory others can write to. Returns false if it cannot be
+    // opened; records then go to standard error only.
+    static bool install(const QString& path = defaultPath());
+    static QString path();
+    static void uninstall();
+    // The line as written to the file, without the line end.
+    static QString formatLine(const QString& time, const char* category, const QString& level, const QString& message);
+};
+
+}  // namespace util
