@@ -19,17 +19,15 @@ function(quillon_add_library name)
   endif()
 endfunction()
 
-# One test program per tests/<kind>/test_*.cpp, linked against every library; support
-# code shared by tests sits in tests/support and is linked as its own library.
-function(quillon_add_tests kind)
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-  foreach(_src IN LISTS _tests)
-    get_filename_component(_name ${_src} NAME_WE)
-    add_executable(${_name} ${_src})
-    target_link_libraries(${_name} PRIVATE quillon_testsupport)
-    add_test(NAME ${kind}.${_name} COMMAND ${_name})
-    set_tests_properties(${kind}.${_name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLON_DISCOVERY_ADDRESS=127.0.0.1"
-      LABELS ${kind} TIMEOUT 300)
-  endforeach()
+# One test program per tests/<kind>/<name>.cpp, linked against the libraries it tests (and
+# only those, so that a test builds while unrelated folders are being worked on).
+function(quillon_add_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(_kind ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE quillon_testsupport ${ARG_LIBS})
+  add_test(NAME ${_kind}.${name} COMMAND ${name})
+  set_tests_properties(${_kind}.${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLON_DISCOVERY_ADDRESS=127.0.0.1"
+    LABELS ${_kind} TIMEOUT 300)
 endfunction()
