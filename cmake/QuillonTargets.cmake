@@ -1,8 +1,12 @@
 # Every source folder is one library. Its sources are found by globbing so that adding a
 # class to a folder needs no edit here; CONFIGURE_DEPENDS makes Ninja notice new files.
 function(quillon_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE;SUBDIRS" ${ARGN})
+  set(_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(_subdir IN LISTS ARG_SUBDIRS)
+    list(APPEND _patterns ${CMAKE_CURRENT_SOURCE_DIR}/${_subdir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_subdir}/*.h)
+  endforeach()
+  file(GLOB _sources CONFIGURE_DEPENDS ${_patterns})
   foreach(_excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
   endforeach()

@@ -1,13 +1,69 @@
+#include "KelvraWidgets/Themes.h"
+#include "gui/MainWindow.h"
+#include "gui/QuillonApplication.h"
+#include "gui/SplashScreen.h"
+#include "gui/StartupSteps.h"
+#include "gui/ThemeChoice.h"
+#include "gui/UnhandledErrorHandler.h"
 #include "util/AppInfo.h"
+#include "util/Defaults.h"
+#include "util/LogFile.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStyleFactory>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcGui, "gui")
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(util::AppInfo::windowTitle());
-    window.show();
-    return app.exec();
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    const bool logging = util::LogFile::install();
+
+    const UnhandledErrorHandler errorHandler(util::LogFile::path());
+    errorHandler.installTerminateHandler();
+
+    QuillonApplication app(argc, argv, errorHandler);
+    if (!logging) {
+        qCWarning(lcGui).noquote() << "Cannot open the log file" << util::LogFile::path() << "- logging to standard error only";
+    }
+    QApplication::setOrganizationName(QString::fromLatin1(util::AppInfo::ORGANISATION));
+    QApplication::setOrganizationDomain(QString::fromLatin1(util::Defaults::ORGANISATION_DOMAIN));
+    QApplication::setApplicationName(QString::fromLatin1(util::AppInfo::APPLICATION));
+    QApplication::setApplicationVersion(QString::fromLatin1(util::AppInfo::VERSION));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    addOpenSans();
+    if (themeFromPalette(QApplication::palette()) == QLatin1String("light")) {
+        applyLightTheme(app);
+    } else {
+        applyDarkTheme(app);
+    }
+
+    qCInfo(lcGui) << "Show splash screen";
+    const std::vector<StartupStep> steps = startupSteps();
+    SplashScreen splash(static_cast<int>(steps.size()));
+    splash.show();
+    QApplication::processEvents();
+
+    qCInfo(lcGui) << "Importing packages";
+    for (const StartupStep& step : steps) {
+        step.initialise();
+        splash.advance();
+    }
+
+    qCInfo(lcGui) << "Starting main window";
+    QSettings settings;
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>(settings);
+    } catch (...) {
+        // Nothing can run without the window: report, then end the start-up.
+        errorHandler.handle(std::current_exception());
+        return 1;
+    }
+    splash.finish(window.get());
+    return QApplication::exec();
 }

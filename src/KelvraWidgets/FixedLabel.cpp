@@ -1,0 +1,6 @@
+#include "KelvraWidgets/FixedLabel.h"
+
+FixedLabel::FixedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}

@@ -1,0 +1,9 @@
+#include "KelvraWidgets/OutputLCD.h"
+
+OutputLCD::OutputLCD(const QString& value, QWidget* parent) : QLCDNumber(digitPositions, parent)
+{
+    setSegmentStyle(QLCDNumber::Flat);
+    setSmallDecimalPoint(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    display(value);
+}

@@ -1,0 +1,37 @@
+#include "gui/StartupSteps.h"
+
+#include "KelvraWidgets/IconProvider.h"
+#include "util/AppInfo.h"
+#include "util/ErrorInfo.h"
+#include "util/LogFile.h"
+#include "util/Version.h"
+#include "views/MainView.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QNetworkInterface>
+#include <QSerialPortInfo>
+#include <QStyle>
+#include <QWidget>
+#include <qcustomplot.h>
+
+std::vector<StartupStep> startupSteps()
+{
+    return {
+        {QStringLiteral("version comparison"), [] { (void)(util::Version::parse(util::AppInfo::VERSION) > util::Version::parse(QStringLiteral("2.4.0"))); }},
+        {QStringLiteral("Qt core"), [] { qRegisterMetaType<util::ErrorInfo>(); }},
+        {QStringLiteral("Qt GUI"), [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon"))); }},
+        {QStringLiteral("Qt widgets"), [] { QWidget probe; probe.ensurePolished(); }},
+        {QStringLiteral("plotting library"), [] { QCustomPlot probe; }},
+        {QStringLiteral("icon-font provider"), [] { (void)icons::pixmap(QStringLiteral("mdi6.refresh"), icons::defaultColour(), QSize(24, 24)); }},
+        {QStringLiteral("serial-port facility"), [] { (void)QSerialPortInfo::availablePorts(); }},
+        {QStringLiteral("unit discovery"), [] { (void)QNetworkInterface::allAddresses(); }},
+        {QStringLiteral("KelvraWidgets"), [] {}},
+        {QStringLiteral("KelvraPlotWidgets"), [] {}},
+        {QStringLiteral("views"), [] {}},
+        {QStringLiteral("presenters"), [] {}},
+        {QStringLiteral("models"), [] {}},
+        {QStringLiteral("utilities"), [] {}},
+        {QStringLiteral("main window class"), [] {}},
+    };
+}

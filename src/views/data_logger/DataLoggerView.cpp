@@ -1,0 +1,3 @@
+#include "views/data_logger/DataLoggerView.h"
+
+DataLoggerView::DataLoggerView(QWidget* parent) : QWidget(parent) {}

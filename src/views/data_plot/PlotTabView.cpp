@@ -1,0 +1,3 @@
+#include "views/data_plot/PlotTabView.h"
+
+PlotTabView::PlotTabView(QWidget* parent) : QWidget(parent) {}

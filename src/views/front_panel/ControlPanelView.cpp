@@ -1,0 +1,3 @@
+#include "views/front_panel/ControlPanelView.h"
+
+ControlPanelView::ControlPanelView(QWidget* parent) : QWidget(parent) {}

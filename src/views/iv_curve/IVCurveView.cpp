@@ -1,0 +1,3 @@
+#include "views/iv_curve/IVCurveView.h"
+
+IVCurveView::IVCurveView(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,248 @@
+#include "KelvraWidgets/ErrorDialog.h"
+#include "KelvraWidgets/Themes.h"
+#include "gui/MainWindow.h"
+#include "gui/QuillonApplication.h"
+#include "gui/ThemeChoice.h"
+#include "gui/UnhandledErrorHandler.h"
+#include "util/Failures.h"
+#include "util/LogFile.h"
+#include "views/MainView.h"
+#include "views/data_logger/DataLoggerView.h"
+#include "views/data_plot/PlotTabView.h"
+#include "views/front_panel/ControlPanelView.h"
+#include "views/iv_curve/IVCurveView.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Answers the next modal dialog once it is up: clicks the button with the given role.
+void answerNextModal(QMessageBox::StandardButton button, std::function<void()> before = {})
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, before] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        poll->deleteLater();
+        if (before) {
+            before();
+        }
+        box->button(button)->click();
+    });
+    poll->start(10);
+}
+
+// A pool task that runs until released, so the window sees a running measurement.
+class BlockingTask : public QRunnable {
+public:
+    explicit BlockingTask(QSemaphore& release) : m_release(release) {}
+    void run() override { m_release.acquire(); }
+
+private:
+    QSemaphore& m_release;
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+
+    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(*m_settings); }
+    QVariant stored(const QString& key) { return m_settings->value(QStringLiteral("gui.MainWindow/") + key); }
+
+private slots:
+    void initTestCase()
+    {
+        // QTest routes messages through its own handler once it runs: put the log file back.
+        util::LogFile::install(util::LogFile::path());
+    }
+
+    void init()
+    {
+        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentTestFunction())),
+                                                 QSettings::IniFormat);
+        m_settings->clear();
+    }
+
+    void showsTitleAndTheFourTabsInOrder()
+    {
+        const auto window = makeWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Kelvra Quillon 2.0.2"));
+        const MainView* view = window->main_view;
+        QCOMPARE(view->count(), 4);
+        const QStringList labels{view->tabText(0), view->tabText(1), view->tabText(2), view->tabText(3)};
+        QCOMPARE(labels, (QStringList{"Front Panel", "Data Plot", "Data Logger", "IV Measurement"}));
+        QCOMPARE(view->widget(0), view->control_panel_view);
+        QCOMPARE(view->widget(1), view->plot_view);
+        QCOMPARE(view->widget(2), view->data_logger_view);
+        QCOMPARE(view->widget(3), view->iv_curve_view);
+        QCOMPARE(QString::fromLatin1(view->plot_view->metaObject()->className()), QStringLiteral("PlotTabView"));
+        QVERIFY(window->minimumSize() == QSize(1075, 750));
+    }
+
+    void firstStartFollowsThePaletteOpensMaximisedAndWritesEverything()
+    {
+        applyDarkTheme(*qApp);
+        auto window = makeWindow();
+        QCOMPARE(window->theme, themeFromPalette(QApplication::palette()));
+        QVERIFY(window->isMaximized());
+        QVERIFY(window->close());
+        QCOMPARE(stored("maximised").toInt(), 1);
+        QCOMPARE(stored("theme").toString(), QStringLiteral("dark"));
+        QVERIFY(stored("pos").canConvert<QPoint>());
+        QVERIFY(stored("geometry").canConvert<QRect>());
+    }
+
+    void restoresPlaceAndSizeWhenNotMaximised_data()
+    {
+        QTest::addColumn<QSize>("storedSize");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("large enough") << QSize(1200, 800) << QSize(1200, 800);
+        QTest::newRow("below the minimum") << QSize(600, 400) << QSize(1075, 750);
+    }
+    void restoresPlaceAndSizeWhenNotMaximised()
+    {
+        QFETCH(QSize, storedSize);
+        QFETCH(QSize, expected);
+        m_settings->setValue("gui.MainWindow/maximised", 0);
+        m_settings->setValue("gui.MainWindow/pos", QPoint(40, 30));
+        m_settings->setValue("gui.MainWindow/geometry", QRect(QPoint(40, 30), storedSize));
+        auto window = makeWindow();
+        QVERIFY(!window->isMaximized());
+        QCOMPARE(window->pos(), QPoint(40, 30));
+        QCOMPARE(window->size(), expected);
+        QVERIFY(window->close());
+        QCOMPARE(stored("maximised").toInt(), 0);
+        QCOMPARE(stored("pos").toPoint(), QPoint(40, 30));
+        QCOMPARE(stored("geometry").toRect().size(), expected);
+    }
+
+    void valuesOfTheWrongTypeStartWithTheDefaults()
+    {
+        applyLightTheme(*qApp);
+        m_settings->setValue("gui.MainWindow/maximised", "sometimes");
+        m_settings->setValue("gui.MainWindow/theme", "purple");
+        m_settings->setValue("gui.MainWindow/pos", "left");
+        auto window = makeWindow();
+        QVERIFY(window->isMaximized());
+        QCOMPARE(window->theme, QStringLiteral("light"));
+    }
+
+    void storedThemeIsAppliedAndToggled()
+    {
+        applyLightTheme(*qApp);
+        m_settings->setValue("gui.MainWindow/theme", "dark");
+        auto window = makeWindow();
+        QCOMPARE(window->theme, QStringLiteral("dark"));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+        window->toggleTheme();
+        QCOMPARE(window->theme, QStringLiteral("light"));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xEB, 0xEE, 0xF7));
+        QCOMPARE(m_settings->value("gui.MainWindow/theme").toString(), QStringLiteral("dark"));  // stored on close only
+        QVERIFY(window->close());
+        QCOMPARE(stored("theme").toString(), QStringLiteral("light"));
+    }
+
+    void centresTheSizeHintOnThePrimaryScreen()
+    {
+        auto window = makeWindow();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QSize hint = window->sizeHint();
+        QCOMPARE(window->centreWindow(), QPoint(int(screen.width() / 2.0 - hint.width() / 2.0),
+                                                int(screen.height() / 2.0 - hint.height() / 2.0)));
+    }
+
+    void onlyTheLatestErrorDialogStaysOpen()
+    {
+        auto window = makeWindow();
+        window->showErrorDialog("First", "first message");
+        QPointer<QMessageBox> first = window->main_view->error_dialog;
+        window->showTraceback(util::ErrorInfo{"ConnectionError", "second message", {"line 1", "line 2"}});
+        QTRY_VERIFY(first.isNull());
+        QMessageBox* second = window->main_view->error_dialog;
+        QVERIFY(second && second->isVisible() && !second->isModal());
+        QCOMPARE(second->windowTitle(), QStringLiteral("ConnectionError"));
+        QCOMPARE(second->text(), QStringLiteral("second message"));
+        QCOMPARE(second->detailedText(), QStringLiteral("line 1\nline 2"));
+    }
+
+    void closeWhileRunningAsksAndNoKeepsTheWindowOpen()
+    {
+        auto window = makeWindow();
+        QSemaphore release;
+        window->thread_pool.start(new BlockingTask(release));
+        QString question;
+        answerNextModal(QMessageBox::No, [&question] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            question = box->windowTitle() + " | " + box->text();
+        });
+        QVERIFY(!window->close());
+        QCOMPARE(question, QStringLiteral("Close? | Source Measure Unit is still running, close anyway?"));
+        QVERIFY(window->isVisible());
+        QVERIFY(!stored("maximised").isValid());  // nothing written
+
+        answerNextModal(QMessageBox::Yes, [&release] { release.release(); });
+        QVERIFY(window->close());
+        QCOMPARE(window->thread_pool.activeThreadCount(), 0);
+        QVERIFY(stored("maximised").isValid());
+    }
+
+    void failureInASlotReachesTheErrorDialogAndTheLog()
+    {
+        QTimer thrower;
+        thrower.setSingleShot(true);
+        connect(&thrower, &QTimer::timeout, this, [] { throw util::ConnectionError("the unit went away"); });
+        QString dialogText;
+        QString details;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&] {
+            if (auto* dialog = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget())) {
+                dialogText = dialog->windowTitle() + " | " + dialog->text();
+                details = dialog->detailedText();
+                poll->stop();
+                dialog->accept();
+            }
+        });
+        poll->start(10);
+        thrower.start(0);
+        QTRY_VERIFY(!dialogText.isEmpty());
+        QVERIFY(dialogText.startsWith("Kelvra Quillon Error | Kelvra Quillon has encountered an unexpected error."));
+        QVERIFY(details.endsWith("ConnectionError: the unit went away"));
+        QFile log(util::LogFile::path());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromLocal8Bit(log.readAll());
+        QVERIFY(logged.contains(" - root - ERROR - Traceback"));
+        QVERIFY(logged.contains("ConnectionError: the unit went away"));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QTemporaryDir logDir;
+    util::LogFile::install(logDir.filePath(QStringLiteral("Kelvra Quillon.log")));
+    const UnhandledErrorHandler handler(util::LogFile::path());
+    QuillonApplication app(argc, argv, handler);
+    addOpenSans();
+    TestMainWindow test;
+    const int result = QTest::qExec(&test, argc, argv);
+    util::LogFile::uninstall();
+    return result;
+}
+
+#include "test_mainwindow.moc"
