@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-ErrorDialog::ErrorDialog(const QString& software, const QStringList& error, const QString& log_path, QWidget* parent)
+ErrorDialog::ErrorDialog(const QString& software, const QStringList& error, const QString& logPath, QWidget* parent)
     : QMessageBox(parent)
 {
     setIcon(QMessageBox::Critical);
@@ -12,6 +12,6 @@ ErrorDialog::ErrorDialog(const QString& software, const QStringList& error, cons
     // A path or a message may hold '<' or '&': never let them be read as markup.
     setTextFormat(Qt::PlainText);
     setText(software + tr(" has encountered an unexpected error.") + QLatin1Char('\n') + tr("It has been logged in ") +
-            log_path);
+            logPath);
     setDetailedText(error.join(QLatin1Char('\n')));
 }

@@ -10,6 +10,6 @@ class ErrorDialog : public QMessageBox {
     Q_OBJECT
 
 public:
-    // `software`: "Kelvra Quillon"; `error`: the failure's trace lines; `log_path`: the log file.
-    ErrorDialog(const QString& software, const QStringList& error, const QString& log_path, QWidget* parent = nullptr);
+    // `software`: "Kelvra Quillon"; `error`: the failure's trace lines; `logPath`: the log file.
+    ErrorDialog(const QString& software, const QStringList& error, const QString& logPath, QWidget* parent = nullptr);
 };

@@ -1,8 +1,8 @@
 #include "KelvraWidgets/GlyphIconEngine.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QRectF>
 #include <QSvgRenderer>
@@ -30,7 +30,7 @@ QString cacheKey(const QStringList& paths, const QColor& colour, const QSize& pi
         .arg(pixels.height());
 }
 
-}  // namespace
+} // namespace
 
 GlyphIconEngine::GlyphIconEngine(QStringList paths, QColor colour) : m_paths(std::move(paths)), m_colour(colour) {}
 
@@ -39,7 +39,8 @@ QPixmap GlyphIconEngine::render(const QStringList& paths, const QColor& colour, 
     if (!(dpr > 0)) {
         return {};
     }
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)), static_cast<int>(std::ceil(size.height() * dpr)));
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)),
+                       static_cast<int>(std::ceil(size.height() * dpr)));
     QPixmap drawn = renderPixels(paths, colour, pixels);
     drawn.setDevicePixelRatio(dpr);
     return drawn;

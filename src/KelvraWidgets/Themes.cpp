@@ -23,39 +23,61 @@ struct RoleColour {
 
 // Roles set in every colour group; the disabled group then gets its own five.
 constexpr RoleColour lightRoles[] = {
-    {QPalette::Window, 0xEBEEF7},          {QPalette::WindowText, 0x151617},
-    {QPalette::Base, 0xF5F6FB},            {QPalette::AlternateBase, 0xE0E5F4},
-    {QPalette::ToolTipBase, 0xF5F6FB},     {QPalette::ToolTipText, 0x151617},
-    {QPalette::PlaceholderText, 0x76787B}, {QPalette::Text, 0x151617},
-    {QPalette::Button, 0xE0E5F4},          {QPalette::ButtonText, 0x151617},
-    {QPalette::BrightText, 0xDDDDDE},      {QPalette::Light, 0xF5F6FB},
-    {QPalette::Midlight, 0xEBEEF7},        {QPalette::Mid, 0xBBBBBD},
-    {QPalette::Dark, 0x989A9C},            {QPalette::Shadow, 0x151617},
-    {QPalette::Highlight, 0x39499C},       {QPalette::HighlightedText, 0xF5F6FB},
-    {QPalette::Link, 0x056345},            {QPalette::LinkVisited, 0x06845C},
+    {QPalette::Window, 0xEBEEF7},
+    {QPalette::WindowText, 0x151617},
+    {QPalette::Base, 0xF5F6FB},
+    {QPalette::AlternateBase, 0xE0E5F4},
+    {QPalette::ToolTipBase, 0xF5F6FB},
+    {QPalette::ToolTipText, 0x151617},
+    {QPalette::PlaceholderText, 0x76787B},
+    {QPalette::Text, 0x151617},
+    {QPalette::Button, 0xE0E5F4},
+    {QPalette::ButtonText, 0x151617},
+    {QPalette::BrightText, 0xDDDDDE},
+    {QPalette::Light, 0xF5F6FB},
+    {QPalette::Midlight, 0xEBEEF7},
+    {QPalette::Mid, 0xBBBBBD},
+    {QPalette::Dark, 0x989A9C},
+    {QPalette::Shadow, 0x151617},
+    {QPalette::Highlight, 0x39499C},
+    {QPalette::HighlightedText, 0xF5F6FB},
+    {QPalette::Link, 0x056345},
+    {QPalette::LinkVisited, 0x06845C},
 };
 
 constexpr RoleColour lightDisabled[] = {
-    {QPalette::WindowText, 0x76787B}, {QPalette::Text, 0x76787B},      {QPalette::ButtonText, 0x76787B},
-    {QPalette::Highlight, 0xBBBBBD},  {QPalette::HighlightedText, 0x76787B},
+    {QPalette::WindowText, 0x76787B},      {QPalette::Text, 0x76787B},
+    {QPalette::ButtonText, 0x76787B},      {QPalette::Highlight, 0xBBBBBD},
+    {QPalette::HighlightedText, 0x76787B},
 };
 
 constexpr RoleColour darkRoles[] = {
-    {QPalette::Window, 0x353535},          {QPalette::WindowText, 0xDDDDDE},
-    {QPalette::Base, 0x2A2B2D},            {QPalette::AlternateBase, 0x151617},
-    {QPalette::ToolTipBase, 0x353535},     {QPalette::ToolTipText, 0xDDDDDE},
-    {QPalette::PlaceholderText, 0x76787B}, {QPalette::Text, 0xDDDDDE},
-    {QPalette::Button, 0x353535},          {QPalette::ButtonText, 0xDDDDDE},
-    {QPalette::BrightText, 0xFFFFFF},      {QPalette::Light, 0xDDDDDE},
-    {QPalette::Midlight, 0xBBBBBD},        {QPalette::Mid, 0x989A9C},
-    {QPalette::Dark, 0x2A2B2D},            {QPalette::Shadow, 0x151617},
-    {QPalette::Highlight, 0x418FDE},       {QPalette::HighlightedText, 0x151617},
-    {QPalette::Link, 0x00B4C5},            {QPalette::LinkVisited, 0x418FDE},
+    {QPalette::Window, 0x353535},
+    {QPalette::WindowText, 0xDDDDDE},
+    {QPalette::Base, 0x2A2B2D},
+    {QPalette::AlternateBase, 0x151617},
+    {QPalette::ToolTipBase, 0x353535},
+    {QPalette::ToolTipText, 0xDDDDDE},
+    {QPalette::PlaceholderText, 0x76787B},
+    {QPalette::Text, 0xDDDDDE},
+    {QPalette::Button, 0x353535},
+    {QPalette::ButtonText, 0xDDDDDE},
+    {QPalette::BrightText, 0xFFFFFF},
+    {QPalette::Light, 0xDDDDDE},
+    {QPalette::Midlight, 0xBBBBBD},
+    {QPalette::Mid, 0x989A9C},
+    {QPalette::Dark, 0x2A2B2D},
+    {QPalette::Shadow, 0x151617},
+    {QPalette::Highlight, 0x418FDE},
+    {QPalette::HighlightedText, 0x151617},
+    {QPalette::Link, 0x00B4C5},
+    {QPalette::LinkVisited, 0x418FDE},
 };
 
 constexpr RoleColour darkDisabled[] = {
-    {QPalette::WindowText, 0x76787B}, {QPalette::Text, 0x76787B},      {QPalette::ButtonText, 0x76787B},
-    {QPalette::Highlight, 0x2A2B2D},  {QPalette::HighlightedText, 0x76787B},
+    {QPalette::WindowText, 0x76787B},      {QPalette::Text, 0x76787B},
+    {QPalette::ButtonText, 0x76787B},      {QPalette::Highlight, 0x2A2B2D},
+    {QPalette::HighlightedText, 0x76787B},
 };
 
 template <std::size_t N, std::size_t M>
@@ -81,7 +103,7 @@ QString readStylesheet(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-}  // namespace
+} // namespace
 
 void addOpenSans()
 {

@@ -9,8 +9,7 @@ class QWidget;
 // and in the status bar. Null widgets are skipped.
 void setTips(const QString& tip, const QList<QWidget*>& widgets);
 
-template <typename... Widgets>
-void setTips(const QString& tip, Widgets*... widgets)
+template <typename... Widgets> void setTips(const QString& tip, Widgets*... widgets)
 {
     setTips(tip, QList<QWidget*>{widgets...});
 }
