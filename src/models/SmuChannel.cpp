@@ -1,0 +1,221 @@
+#include "models/SmuChannel.h"
+
+#include "util/Failures.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace models {
+
+namespace {
+
+Q_LOGGING_CATEGORY(logger, "models.SmuChannel")
+
+QString channelWord(int number)
+{
+    if (number != 1 && number != 2) {
+        throw util::BadArgument(QStringLiteral("An SMU channel is number 1 or 2, not %1.").arg(number));
+    }
+    return QStringLiteral("smu%1").arg(number);
+}
+
+}  // namespace
+
+SmuChannel::SmuChannel(vantorix::ConnectionTuple connection, int number, vantorix::DeviceFactory factory)
+    : m_link(std::move(connection), std::move(factory)), m_smuNumber(channelWord(number))
+{
+    m_enabled.store(getCommand("enabled").truthValue(), std::memory_order_release);
+    qCDebug(logger).noquote() << m_smuNumber << "enabled:" << enabled();
+}
+
+void SmuChannel::setCommand(const char* setting, const vantorix::Argument& value)
+{
+    m_link.set({m_smuNumber, "set", setting, value});
+}
+
+vantorix::Reply SmuChannel::getCommand(const char* setting)
+{
+    return m_link.query({m_smuNumber, "get", setting});
+}
+
+void SmuChannel::setEnabled(bool value)
+{
+    if (value == enabled()) {
+        return;
+    }
+    setCommand("enabled", value);
+    m_enabled.store(value, std::memory_order_release);
+}
+
+int SmuChannel::iRange()
+{
+    m_range = getCommand("range").integer();
+    return m_range;
+}
+
+void SmuChannel::setIRange(int range)
+{
+    setCommand("range", range);
+    // The limit lookup fails for ranges the unit has no limit for, after the range itself
+    // went out: the remembered range follows only a complete write.
+    const double limit = currentLimitFor(range);
+    m_range = range;
+    setCommand("limiti", limit);
+    m_currentLimit = limit;
+}
+
+int SmuChannel::osr()
+{
+    m_osr = getCommand("osr").integer();
+    return m_osr;
+}
+
+void SmuChannel::setOsr(int osr)
+{
+    setCommand("osr", osr);
+    m_osr = osr;
+}
+
+double SmuChannel::voltageLimit()
+{
+    m_voltageLimit = getCommand("limitv").number();
+    return m_voltageLimit;
+}
+
+void SmuChannel::setVoltageLimit(double v)
+{
+    setCommand("limitv", v);
+    m_voltageLimit = v;
+}
+
+double SmuChannel::currentLimit()
+{
+    m_currentLimit = getCommand("limiti").number();
+    return m_currentLimit;
+}
+
+void SmuChannel::setCurrentLimit(double i)
+{
+    setCommand("limiti", i);
+    m_currentLimit = i;
+}
+
+double SmuChannel::voltage()
+{
+    m_voltage = getCommand("voltage").number();
+    return m_voltage;
+}
+
+void SmuChannel::setVoltage(double v)
+{
+    setCommand("voltage", v);
+    m_voltage = v;
+}
+
+bool SmuChannel::error()
+{
+    const vantorix::Reply reply = m_link.query({m_smuNumber, "get", "error"}, vantorix::rawFormat);
+    m_error = reply.isText() && reply.text().contains(QLatin1String("true"));
+    return m_error;
+}
+
+SmuChannelData SmuChannel::reading(const vantorix::Reply& reply, const char* operation) const
+{
+    if (reply.isMatrix() && !reply.matrix().empty() && reply.matrix().front().size() >= 2) {
+        const vantorix::Array& row = reply.matrix().front();
+        return SmuChannelData{row[0], row[1]};
+    }
+    qCWarning(logger).noquote() << m_smuNumber << operation << "reply:" << reply.toString();
+    throw util::ConnectionError(
+        QStringLiteral("Error measuring %1: %2 returned no values.").arg(m_smuNumber, QLatin1String(operation)));
+}
+
+SmuChannelData SmuChannel::measure()
+{
+    return reading(m_link.query({m_smuNumber, "measure"}), "measure");
+}
+
+SmuChannelData SmuChannel::oneshot(double v)
+{
+    const SmuChannelData data = reading(m_link.query({m_smuNumber, "oneshot", v}), "oneshot");
+    m_voltage = v;
+    return data;
+}
+
+bool SmuChannel::needsLargerRange(double current)
+{
+    return std::abs(current) > thresholdsFor(m_range).up || error();
+}
+
+void SmuChannel::autoRangeSetVoltage(double v)
+{
+    thresholdsFor(m_range);  // fails before anything is sent when the range has no thresholds
+    double current = 0.0;
+    try {
+        current = oneshot(v).current;
+    } catch (const util::ConnectionError& failure) {
+        // An unanswered oneshot may mean an overloaded range: try larger ones.
+        qCWarning(logger).noquote() << m_smuNumber << "autorange oneshot failed:" << failure.message();
+        current = 1.0;
+    }
+    if (needsLargerRange(current)) {
+        autoRangeUp(v, current);
+    } else if (std::abs(current) < thresholdsFor(m_range).down) {
+        autoRangeDown(v, current);
+    }
+}
+
+void SmuChannel::autoRangeUp(double v, double current)
+{
+    while (needsLargerRange(current)) {
+        if (m_range == LARGEST_RANGE) {
+            return;
+        }
+        setIRange(m_range - 1);
+        try {
+            current = oneshot(v).current;
+        } catch (const util::ConnectionError& failure) {
+            qCWarning(logger).noquote() << m_smuNumber << "autorange oneshot failed:" << failure.message();
+        }
+    }
+}
+
+void SmuChannel::autoRangeDown(double v, double current)
+{
+    while (std::abs(current) < thresholdsFor(m_range).down) {
+        if (m_range == SMALLEST_RANGE) {
+            return;
+        }
+        setIRange(m_range + 1);
+        current = oneshot(v).current;
+    }
+}
+
+SmuChannelSettings SmuChannel::getProperties()
+{
+    const double v = voltage();
+    const int range = iRange();
+    const int rate = osr();
+    const double vLimit = voltageLimit();
+    const double iLimit = currentLimit();
+    return SmuChannelSettings{enabled(), v, range, rate, vLimit, iLimit};
+}
+
+void SmuChannel::initialise(const SmuChannelSettings& settings)
+{
+    setIRange(settings.i_range);
+    pauseAfterSet();
+    setCurrentLimit(settings.i_limit);
+    pauseAfterSet();
+    setVoltageLimit(settings.v_limit);
+    pauseAfterSet();
+    setOsr(settings.osr);
+    pauseAfterSet();
+    setVoltage(settings.voltage);
+    pauseAfterSet();
+    setEnabled(settings.enabled);
+    pauseAfterSet();
+}
+
+}  // namespace models
