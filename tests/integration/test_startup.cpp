@@ -33,7 +33,7 @@ private:
             return {};
         }
         QString log;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             QFile file(logPath());
             log = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
             return log.contains(QLatin1String("Configuration loaded")) || program.state() != QProcess::Running
