@@ -2,8 +2,15 @@
 
 #include "KelvraWidgets/Themes.h"
 #include "gui/ThemeChoice.h"
+#include "models/KelvraSMU.h"
+#include "presenters/ToolBarPresenter.h"
+#include "presenters/UnitControlPresenter.h"
 #include "util/AppInfo.h"
+#include "util/Failures.h"
+#include "util/LogTraceback.h"
 #include "views/MainView.h"
+#include "views/StatusBarView.h"
+#include "views/ToolBarView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +19,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+
+#include <exception>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "gui.MainWindow")
 
@@ -35,10 +44,14 @@ int storedInt(const QSettings& settings, const QString& key, int fallback)
 
 }  // namespace
 
-MainWindow::MainWindow(QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), main_view(new MainView), m_settings(settings)
+MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, QWidget* parent)
+    : QMainWindow(parent), main_view(new MainView(this)), tool_bar_view(new ToolBarView(this)),
+      tool_bar_presenter(new ToolBarPresenter(tool_bar_view, finder, this)), status_bar_view(new StatusBarView(this)),
+      unit_control_presenter(new UnitControlPresenter(thread_pool, this)), m_settings(settings)
 {
     connectSignals();
+    // Runs while only the splash screen is visible.
+    tool_bar_presenter->findDevices();
     initUI();
 }
 
@@ -54,11 +67,24 @@ void MainWindow::initUI()
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
     setCentralWidget(main_view);
+    addToolBar(tool_bar_view);
+    setStatusBar(status_bar_view);
     setMinimumSize(minimumWindowSize);
     readWindowConfig();
 }
 
-void MainWindow::connectSignals() {}
+void MainWindow::connectSignals()
+{
+    connect(tool_bar_presenter, &ToolBarPresenter::connect_signal, this, &MainWindow::connectToSmu);
+    connect(tool_bar_presenter, &ToolBarPresenter::disconnect_signal, this, &MainWindow::disconnectFromSmu);
+    connect(tool_bar_presenter, &ToolBarPresenter::fan_signal, this, &MainWindow::toggleFan);
+    connect(tool_bar_presenter, &ToolBarPresenter::led_signal, this, &MainWindow::toggleLed);
+    connect(tool_bar_presenter, &ToolBarPresenter::reset_signal, this, &MainWindow::resetSmu);
+    connect(tool_bar_presenter, &ToolBarPresenter::shutter_signal, this, &MainWindow::toggleShutter);
+    connect(unit_control_presenter, &UnitControlPresenter::comm_error_signal, this, &MainWindow::communicationError);
+    connect(unit_control_presenter, &UnitControlPresenter::reset_signal, this, &MainWindow::connectToSmu);
+    connect(unit_control_presenter, &UnitControlPresenter::reset_error_signal, this, &MainWindow::resetError);
+}
 
 QPoint MainWindow::centreWindow() const
 {
@@ -113,6 +139,7 @@ void MainWindow::setTheme()
         theme = themeFromPalette(QApplication::palette());
     }
     qCInfo(lcMainWindow) << "Updating icon and background colours";
+    tool_bar_presenter->updateTheme();
 }
 
 void MainWindow::toggleTheme()
@@ -147,9 +174,81 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
         writeWindowConfig();
+        disconnectFromSmu();
         thread_pool.waitForDone();
     } else {
         writeWindowConfig();
     }
     event->accept();
+}
+
+void MainWindow::connectToSmu(const QString& address)
+{
+    std::shared_ptr<models::KelvraSMU> unit;
+    models::SmuProperties properties;
+    try {
+        unit = std::make_shared<models::KelvraSMU>(address);
+        properties = unit->getProperties();
+    } catch (const util::CommunicationError& failure) {
+        // A unit gone between the search and now is as unreachable as one never there.
+        showErrorDialog(tr("Connection Error"),
+                        tr("The SMU could not be found. Please check the connection and try again."));
+        logTraceback(failure);
+        tool_bar_presenter->failedToConnect();
+        return;
+    } catch (...) {
+        // Reported by the unhandled-error handler; the bar must not stay half connected.
+        const std::exception_ptr failure = std::current_exception();
+        tool_bar_presenter->failedToConnect();
+        std::rethrow_exception(failure);
+    }
+    smu = unit;
+    status_bar_view->updatePermanentWidgets(properties.smu_info);
+    tool_bar_presenter->setStartUpProperties(properties.unit_settings);
+    unit_control_presenter->connectToSmu(smu);
+}
+
+void MainWindow::disconnectFromSmu()
+{
+    unit_control_presenter->startDisconnect();
+}
+
+void MainWindow::resetSmu()
+{
+    unit_control_presenter->startReset();
+}
+
+void MainWindow::toggleFan(bool state)
+{
+    unit_control_presenter->changeSetting([state](models::KelvraSMU& unit) { unit.setFanMode(state); });
+}
+
+void MainWindow::toggleLed(bool state)
+{
+    // LEDs lit means the unit's dark mode is off.
+    unit_control_presenter->changeSetting([state](models::KelvraSMU& unit) { unit.setDarkMode(!state); });
+}
+
+void MainWindow::toggleShutter(bool state)
+{
+    unit_control_presenter->changeSetting([state](models::KelvraSMU& unit) { unit.setShutter(state); });
+}
+
+void MainWindow::communicationError()
+{
+    tool_bar_presenter->disconnectFromSmu();
+    tool_bar_presenter->findDevices();
+    showErrorDialog(tr("Communication Error"),
+                    tr("The connection to the SMU has been lost. Please check the connection and try again."));
+}
+
+void MainWindow::resetError()
+{
+    tool_bar_presenter->setEnabled(true);
+    communicationError();
+}
+
+void MainWindow::logTraceback(const std::exception& failure)
+{
+    util::logTraceback(lcMainWindow(), failure);
 }

@@ -9,13 +9,12 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QNetworkInterface>
 #include <QSerialPortInfo>
 #include <QStyle>
 #include <QWidget>
 #include <qcustomplot.h>
 
-std::vector<StartupStep> startupSteps()
+std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDiscovery)
 {
     return {
         {QStringLiteral("version comparison"), [] { (void)(util::Version::parse(util::AppInfo::VERSION) > util::Version::parse(QStringLiteral("2.4.0"))); }},
@@ -25,7 +24,7 @@ std::vector<StartupStep> startupSteps()
         {QStringLiteral("plotting library"), [] { QCustomPlot probe; }},
         {QStringLiteral("icon-font provider"), [] { (void)icons::pixmap(QStringLiteral("mdi6.refresh"), icons::defaultColour(), QSize(24, 24)); }},
         {QStringLiteral("serial-port facility"), [] { (void)QSerialPortInfo::availablePorts(); }},
-        {QStringLiteral("unit discovery"), [] { (void)QNetworkInterface::allAddresses(); }},
+        {QStringLiteral("unit discovery"), initialiseDiscovery},
         {QStringLiteral("KelvraWidgets"), [] {}},
         {QStringLiteral("KelvraPlotWidgets"), [] {}},
         {QStringLiteral("views"), [] {}},

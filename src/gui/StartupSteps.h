@@ -13,4 +13,5 @@ struct StartupStep {
     std::function<void()> initialise;
 };
 
-std::vector<StartupStep> startupSteps();
+// The unit-discovery step runs initialiseDiscovery, which sets up the device finder.
+std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDiscovery);

@@ -1,12 +1,15 @@
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/Themes.h"
 #include "gui/MainWindow.h"
 #include "gui/QuillonApplication.h"
 #include "gui/SplashScreen.h"
+#include "gui/StartupOptions.h"
 #include "gui/StartupSteps.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UnhandledErrorHandler.h"
 #include "util/AppInfo.h"
 #include "util/Defaults.h"
+#include "util/Failures.h"
 #include "util/LogFile.h"
 
 #include <QLoggingCategory>
@@ -14,6 +17,7 @@
 #include <QStyleFactory>
 
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcGui, "gui")
 
@@ -35,6 +39,18 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(util::AppInfo::VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    std::optional<StartupOptions> options;
+    try {
+        options = StartupOptions::parse(QApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    } catch (const util::BadArgument& failure) {
+        // The log handler echoes this on standard error too.
+        qCCritical(lcGui).noquote() << failure.message();
+        return 2;
+    }
+    for (const QString& ignored : options->ignoredOptions()) {
+        qCWarning(lcGui).noquote() << "Ignoring the unknown option" << ignored;
+    }
+
     addOpenSans();
     if (themeFromPalette(QApplication::palette()) == QLatin1String("light")) {
         applyLightTheme(app);
@@ -42,8 +58,16 @@ int main(int argc, char* argv[])
         applyDarkTheme(app);
     }
 
+    QSettings settings;
+    std::unique_ptr<finder::KelvraDeviceFinder> deviceFinder;
+    const auto initialiseDiscovery = [&] {
+        const finder::FinderSettings discovery = options->finderSettings(settings);
+        qCInfo(lcGui).noquote() << "Unit discovery via" << discovery.discovery_addresses.join(QStringLiteral(", "));
+        deviceFinder = std::make_unique<finder::KelvraDeviceFinder>(discovery, finder::systemSerialPorts);
+    };
+
     qCInfo(lcGui) << "Show splash screen";
-    const std::vector<StartupStep> steps = startupSteps();
+    const std::vector<StartupStep> steps = startupSteps(initialiseDiscovery);
     SplashScreen splash(static_cast<int>(steps.size()));
     splash.show();
     QApplication::processEvents();
@@ -55,10 +79,9 @@ int main(int argc, char* argv[])
     }
 
     qCInfo(lcGui) << "Starting main window";
-    QSettings settings;
     std::unique_ptr<MainWindow> window;
     try {
-        window = std::make_unique<MainWindow>(settings);
+        window = std::make_unique<MainWindow>(settings, *deviceFinder);
     } catch (...) {
         // Nothing can run without the window: report, then end the start-up.
         errorHandler.handle(std::current_exception());

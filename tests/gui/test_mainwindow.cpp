@@ -1,3 +1,4 @@
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/ErrorDialog.h"
 #include "KelvraWidgets/Themes.h"
 #include "gui/MainWindow.h"
@@ -44,6 +45,14 @@ void answerNextModal(QMessageBox::StandardButton button, std::function<void()> b
     poll->start(10);
 }
 
+// Searches loopback only, where nothing answers, and no serial port.
+finder::KelvraDeviceFinder quietFinder()
+{
+    finder::FinderSettings settings;
+    settings.discovery_addresses = {QStringLiteral("127.0.0.69")};
+    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
+}
+
 // A pool task that runs until released, so the window sees a running measurement.
 class BlockingTask : public QRunnable {
 public:
@@ -62,8 +71,9 @@ class TestMainWindow : public QObject {
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_settings;
+    const finder::KelvraDeviceFinder m_finder = quietFinder();
 
-    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(*m_settings); }
+    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(*m_settings, m_finder); }
     QVariant stored(const QString& key) { return m_settings->value(QStringLiteral("gui.MainWindow/") + key); }
 
 private slots:

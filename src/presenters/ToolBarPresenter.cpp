@@ -1,0 +1,110 @@
+#include "presenters/ToolBarPresenter.h"
+
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "views/ToolBarView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcToolBarPresenter, "presenters.ToolBarPresenter")
+
+ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDeviceFinder& finder, QObject* parent)
+    : QObject(parent), m_view(view), m_finder(finder)
+{
+    // triggered fires for clicks only; toggled, which the view follows, for every change.
+    connect(m_view->search_action, &QAction::triggered, this, &ToolBarPresenter::findDevices);
+    connect(m_view->connect_action, &QAction::triggered, this, &ToolBarPresenter::connectClicked);
+    connect(m_view->reset_action, &QAction::triggered, this, &ToolBarPresenter::resetClicked);
+    connect(m_view->fan_action, &QAction::triggered, this, &ToolBarPresenter::fan_signal);
+    connect(m_view->led_action, &QAction::triggered, this, &ToolBarPresenter::led_signal);
+    connect(m_view->shutter_action, &QAction::triggered, this, &ToolBarPresenter::shutter_signal);
+    m_view->connect_action->setEnabled(m_view->address_box->count() > 0);
+}
+
+QString ToolBarPresenter::entryText(int board_number, const QString& address)
+{
+    return QStringLiteral("R4417-%1 (%2)").arg(board_number).arg(address);
+}
+
+QString ToolBarPresenter::addressOf(const QString& entry)
+{
+    QString address = entry.mid(entry.lastIndexOf(QLatin1Char('(')) + 1);
+    while (address.startsWith(QLatin1Char(')'))) {
+        address.remove(0, 1);
+    }
+    while (address.endsWith(QLatin1Char(')'))) {
+        address.chop(1);
+    }
+    return address;
+}
+
+void ToolBarPresenter::findDevices()
+{
+    m_view->address_box->clear();
+    const finder::UnitMap units = m_finder.findSMUs();
+    for (const auto& [board_number, address] : units) {
+        m_view->address_box->addItem(entryText(board_number, address));
+    }
+    if (m_view->address_box->count() > 0) {
+        m_view->address_box->setCurrentIndex(0);
+    }
+    m_view->connect_action->setEnabled(m_view->address_box->count() > 0);
+}
+
+void ToolBarPresenter::setStartUpProperties(const models::SmuUnitSettings& unit_settings)
+{
+    m_view->fan_action->setChecked(unit_settings.fan_mode);
+    m_view->led_action->setChecked(!unit_settings.dark_mode);
+    m_view->shutter_action->setChecked(unit_settings.shutter);
+    setEnabled(true);
+    m_view->smuConnected(true);
+}
+
+void ToolBarPresenter::failedToConnect()
+{
+    m_view->connect_action->setChecked(false);
+    setEnabled(true);
+    m_view->smuConnected(false);
+    findDevices();
+}
+
+void ToolBarPresenter::disconnectFromSmu()
+{
+    m_view->smuConnected(false);
+    m_view->connect_action->setChecked(false);
+    emit disconnect_signal();
+}
+
+void ToolBarPresenter::setEnabled(bool enabled)
+{
+    m_view->setEnabled(enabled);
+}
+
+void ToolBarPresenter::updateTheme()
+{
+    m_view->updateTheme();
+}
+
+void ToolBarPresenter::connectClicked(bool checked)
+{
+    if (!checked) {
+        disconnectFromSmu();
+        return;
+    }
+    const QString entry = m_view->address_box->currentText();
+    if (entry.isEmpty()) {
+        // Nothing to connect to: the button must not claim a connection.
+        m_view->connect_action->setChecked(false);
+        return;
+    }
+    const QString address = addressOf(entry);
+    qCInfo(lcToolBarPresenter).noquote() << "Connecting to" << address;
+    emit connect_signal(address);
+}
+
+void ToolBarPresenter::resetClicked()
+{
+    setEnabled(false);
+    emit reset_signal();
+}

@@ -1,0 +1,6 @@
+#include "views/SBSeparator.h"
+
+SBSeparator::SBSeparator(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::VLine);
+}

@@ -1,0 +1,421 @@
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraWidgets/IconProvider.h"
+#include "presenters/ToolBarPresenter.h"
+#include "support/SimProcess.h"
+#include "views/ToolBarView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidgetAction>
+
+#include <memory>
+
+namespace {
+
+finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
+{
+    finder::FinderSettings settings;
+    settings.discovery_addresses = discovery;
+    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
+}
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) {
+        texts << box->itemText(i);
+    }
+    return texts;
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(QSize(24, 24)).toImage();
+}
+
+QIcon expectedIcon(const QString& glyphs, const QColor& colour)
+{
+    const QStringList names = glyphs.split(QLatin1Char('+'));
+    return names.size() == 1 ? icons::icon(names.first(), colour) : icons::stacked(names, colour);
+}
+
+}  // namespace
+
+class TestToolBar : public QObject {
+    Q_OBJECT
+
+private:
+    // Where nothing answers: the bar starts empty.
+    const finder::KelvraDeviceFinder m_quiet = finderFor({"127.0.0.69"});
+
+    struct Bar {
+        ToolBarView view;
+        ToolBarPresenter presenter;
+        explicit Bar(const finder::KelvraDeviceFinder& finder) : presenter(&view, finder) {}
+    };
+
+    // A bar that has found one unit and has been told it is connected.
+    static void connectBar(Bar& bar, const models::SmuUnitSettings& settings = {})
+    {
+        bar.view.address_box->addItem(QStringLiteral("R4417-1 (127.0.0.1)"));
+        bar.view.connect_action->setEnabled(true);
+        bar.view.connect_action->trigger();
+        bar.presenter.setStartUpProperties(settings);
+    }
+
+    static QAction* actionNamed(ToolBarView& view, const QString& name)
+    {
+        const QHash<QString, QAction*> actions{{"connect", view.connect_action},
+                                               {"fan", view.fan_action},
+                                               {"led", view.led_action},
+                                               {"shutter", view.shutter_action}};
+        return actions.value(name);
+    }
+
+private slots:
+    void showsItsElementsInOrderNotConnected()
+    {
+        Bar bar(m_quiet);
+        ToolBarView& view = bar.view;
+        const QList<QAction*> actions = view.actions();
+        QCOMPARE(actions.size(), 10);
+        QCOMPARE(actions[0], view.search_action);
+        QCOMPARE(qobject_cast<QWidgetAction*>(actions[1]) ? view.widgetForAction(actions[1]) : nullptr,
+                 static_cast<QWidget*>(view.address_box));
+        QVERIFY(actions[2]->isSeparator());
+        QCOMPARE(actions[3], view.connect_action);
+        QCOMPARE(actions[4], view.reset_action);
+        QVERIFY(actions[5]->isSeparator());
+        QCOMPARE(actions[6], view.fan_action);
+        QCOMPARE(actions[7], view.led_action);
+        QCOMPARE(actions[8], view.shutter_action);
+        QVERIFY(actions[9]->isSeparator());
+
+        QVERIFY(!view.search_action->isCheckable() && !view.reset_action->isCheckable());
+        for (QAction* action : {view.connect_action, view.fan_action, view.led_action, view.shutter_action}) {
+            QVERIFY(action->isCheckable() && !action->isChecked());
+        }
+        QVERIFY(!view.address_box->isEditable());
+        QCOMPARE(view.contextMenuPolicy(), Qt::PreventContextMenu);
+        QCOMPARE(view.toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(QString::fromLatin1(view.metaObject()->className()), QStringLiteral("ToolBarView"));
+
+        // Not connected: only searching and choosing are possible, and connecting once
+        // something has been found.
+        QVERIFY(view.search_action->isEnabled() && view.address_box->isEnabled());
+        for (QAction* action : {view.reset_action, view.fan_action, view.led_action, view.shutter_action}) {
+            QVERIFY(!action->isEnabled());
+        }
+    }
+
+    void constructionTextsAndTips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("statusTip");
+        QTest::newRow("search") << "search"
+                                << "&Search for Source Measure Units"
+                                << "Search for Source Measure Units"
+                                << "Search for connected Source Measure Units over USB and Ethernet.";
+        QTest::newRow("connect") << "connect"
+                                 << "&Connect to the Source Measure Unit"
+                                 << "Connect to the Source Measure Unit"
+                                 << "Connect to the Source Measure Unit.";
+        QTest::newRow("reset") << "reset"
+                               << "&Reset the Source Measure Unit"
+                               << "Reset the Source Measure Unit"
+                               << "Reset the connected Source Measure Unit.";
+        QTest::newRow("fan") << "fan"
+                             << "Toggle &fan status"
+                             << "Toggle fan status"
+                             << "Turn the fan to automatic.";
+        QTest::newRow("led") << "led"
+                             << "Toggle SMU indicator &LEDs."
+                             << "Toggle SMU indicator LEDs."
+                             << "Turn the SMU indicator LEDs on.";
+        QTest::newRow("shutter") << "shutter"
+                                 << "Toggle &shutter"
+                                 << "Toggle shutter"
+                                 << "Turn the shutter output on.";
+    }
+    void constructionTextsAndTips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, toolTip);
+        QFETCH(QString, statusTip);
+        Bar bar(m_quiet);
+        QAction* action = name == "search"  ? bar.view.search_action
+                          : name == "reset" ? bar.view.reset_action
+                                            : actionNamed(bar.view, name);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->toolTip(), toolTip);
+        QCOMPARE(action->statusTip(), statusTip);
+    }
+
+    void checkableButtonsShowTheirState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("statusTip");
+        QTest::addColumn<QString>("glyphs");
+        QTest::newRow("connect checked") << "connect" << true << "Disconnect from the Source Measure Unit."
+                                         << "Disconnect from the Source Measure Unit."
+                                         << "mdi6.power-plug-off";
+        QTest::newRow("connect unchecked") << "connect" << false << "Connect to the Source Measure Unit."
+                                           << "Connect to the Source Measure Unit."
+                                           << "mdi6.power-plug";
+        QTest::newRow("fan checked") << "fan" << true << "Toggle &fan status"
+                                     << "Turn the fan off."
+                                     << "mdi6.fan";
+        QTest::newRow("fan unchecked") << "fan" << false << "Toggle &fan status"
+                                       << "Turn the fan to automatic."
+                                       << "mdi6.fan-off";
+        QTest::newRow("led checked") << "led" << true << "Toggle SMU indicator &LEDs."
+                                     << "Turn the SMU indicator LEDs off."
+                                     << "mdi6.led-on";
+        QTest::newRow("led unchecked") << "led" << false << "Toggle SMU indicator &LEDs."
+                                       << "Turn the SMU indicator LEDs on."
+                                       << "mdi5.led-off";
+        QTest::newRow("shutter checked") << "shutter" << true << "Turn shutter output off."
+                                         << "Turn shutter output off."
+                                         << "mdi6.circle-outline+mdi6.octagram-outline";
+        QTest::newRow("shutter unchecked") << "shutter" << false << "Turn shutter output on."
+                                           << "Turn shutter output on."
+                                           << "mdi5.camera-iris+mdi6.circle-outline";
+    }
+    void checkableButtonsShowTheirState()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, checked);
+        QFETCH(QString, text);
+        QFETCH(QString, statusTip);
+        QFETCH(QString, glyphs);
+        Bar bar(m_quiet);
+        QAction* action = actionNamed(bar.view, name);
+        // Through the other state, so that an unchecked row is a change back.
+        action->setChecked(!checked);
+        action->setChecked(checked);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->statusTip(), statusTip);
+        const QImage before = iconImage(action->icon());
+        QVERIFY(!before.isNull());
+        QCOMPARE(before, iconImage(expectedIcon(glyphs, icons::defaultColour())));
+
+        // A theme change redraws in the palette's button-text colour, by the current state.
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::ButtonText, QColor(0x12, 0x9a, 0x34));
+        QApplication::setPalette(palette);
+        bar.presenter.updateTheme();
+        QCOMPARE(bar.view.icon_colour, QColor(0x12, 0x9a, 0x34));
+        QCOMPARE(iconImage(action->icon()), iconImage(expectedIcon(glyphs, QColor(0x12, 0x9a, 0x34))));
+        QVERIFY(iconImage(action->icon()) != before);
+        QCOMPARE(iconImage(bar.view.search_action->icon()),
+                 iconImage(icons::icon("mdi6.refresh", QColor(0x12, 0x9a, 0x34))));
+        QCOMPARE(iconImage(bar.view.reset_action->icon()),
+                 iconImage(icons::icon("mdi6.restart", QColor(0x12, 0x9a, 0x34))));
+        QApplication::setPalette(QPalette());
+    }
+
+    void entriesNameBoardAndAddress_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("serial port") << 7 << "COM3"
+                                     << "R4417-7 (COM3)";
+        QTest::newRow("network") << 12 << "192.168.1.50"
+                                 << "R4417-12 (192.168.1.50)";
+        QTest::newRow("device path") << 65535 << "/dev/ttyACM0"
+                                     << "R4417-65535 (/dev/ttyACM0)";
+        QTest::newRow("brackets in the name") << 3 << "a(b)"
+                                              << "R4417-3 (a(b))";
+    }
+    void entriesNameBoardAndAddress()
+    {
+        QFETCH(int, board);
+        QFETCH(QString, address);
+        QFETCH(QString, entry);
+        QCOMPARE(ToolBarPresenter::entryText(board, address), entry);
+        // The address is what follows the last "(": a name with brackets loses its start.
+        const QString expected =
+            address.contains('(') ? address.mid(address.lastIndexOf('(') + 1).remove(')') : address;
+        QCOMPARE(ToolBarPresenter::addressOf(entry), expected);
+    }
+
+    void searchListsTheUnitsFoundAndEnablesConnect()
+    {
+        SimProcess seven(QStringLiteral("127.0.0.60"), {"--board-number", "7"});
+        SimProcess twelve(QStringLiteral("127.0.0.62"), {"--board-number", "12"});
+        QVERIFY(seven.start() && twelve.start());
+        const finder::KelvraDeviceFinder finder = finderFor({"127.0.0.60", "127.0.0.62"});
+        Bar bar(finder);
+        QVERIFY(!bar.view.connect_action->isEnabled());
+
+        bar.view.search_action->trigger();
+        QCOMPARE(entries(bar.view.address_box), (QStringList{"R4417-7 (127.0.0.60)", "R4417-12 (127.0.0.62)"}));
+        QCOMPARE(bar.view.address_box->currentIndex(), 0);
+        QVERIFY(bar.view.connect_action->isEnabled());
+
+        QSignalSpy connecting(&bar.presenter, &ToolBarPresenter::connect_signal);
+        bar.view.address_box->setCurrentIndex(1);
+        bar.view.connect_action->trigger();
+        QCOMPARE(connecting.count(), 1);
+        QCOMPARE(connecting.at(0).at(0).toString(), QStringLiteral("127.0.0.62"));
+        // Connecting: the button looks connected, the rest waits for the outcome.
+        QVERIFY(bar.view.connect_action->isChecked());
+        QCOMPARE(bar.view.connect_action->statusTip(), QStringLiteral("Disconnect from the Source Measure Unit."));
+        QVERIFY(bar.view.search_action->isEnabled() && !bar.view.fan_action->isEnabled());
+
+        // The outcome: it could not be opened, and meanwhile every unit went away.
+        seven.stop();
+        twelve.stop();
+        bar.presenter.failedToConnect();
+        QVERIFY(!bar.view.connect_action->isChecked());
+        QCOMPARE(bar.view.connect_action->statusTip(), QStringLiteral("Connect to the Source Measure Unit."));
+        QVERIFY(bar.view.isEnabled() && bar.view.search_action->isEnabled() && bar.view.address_box->isEnabled());
+        QCOMPARE(entries(bar.view.address_box), QStringList());
+        QVERIFY(!bar.view.connect_action->isEnabled());
+    }
+
+    void startUpPropertiesAreShownWithoutSignals_data()
+    {
+        QTest::addColumn<bool>("fanMode");
+        QTest::addColumn<bool>("darkMode");
+        QTest::addColumn<bool>("shutter");
+        QTest::addColumn<QStringList>("tips");
+        QTest::newRow("fan off, dark, shutter off")
+            << false << true << false
+            << QStringList{"Turn the fan to automatic.", "Turn the SMU indicator LEDs on.",
+                           "Turn the shutter output on."};
+        QTest::newRow("fan on, lit, shutter on")
+            << true << false << true
+            << QStringList{"Turn the fan off.", "Turn the SMU indicator LEDs off.", "Turn shutter output off."};
+    }
+    void startUpPropertiesAreShownWithoutSignals()
+    {
+        QFETCH(bool, fanMode);
+        QFETCH(bool, darkMode);
+        QFETCH(bool, shutter);
+        QFETCH(QStringList, tips);
+        Bar bar(m_quiet);
+        QSignalSpy fan(&bar.presenter, &ToolBarPresenter::fan_signal);
+        QSignalSpy led(&bar.presenter, &ToolBarPresenter::led_signal);
+        QSignalSpy shutterSpy(&bar.presenter, &ToolBarPresenter::shutter_signal);
+        connectBar(bar, models::SmuUnitSettings{fanMode, darkMode, shutter});
+        QCOMPARE(bar.view.fan_action->isChecked(), fanMode);
+        QCOMPARE(bar.view.led_action->isChecked(), !darkMode);
+        QCOMPARE(bar.view.shutter_action->isChecked(), shutter);
+        QCOMPARE((QStringList{bar.view.fan_action->statusTip(), bar.view.led_action->statusTip(),
+                              bar.view.shutter_action->statusTip()}),
+                 tips);
+        QCOMPARE(fan.count() + led.count() + shutterSpy.count(), 0);
+        // Connected: the switches and reset usable, searching not.
+        QVERIFY(bar.view.isEnabled());
+        for (QAction* action :
+             {bar.view.reset_action, bar.view.fan_action, bar.view.led_action, bar.view.shutter_action}) {
+            QVERIFY(action->isEnabled());
+        }
+        QVERIFY(!bar.view.search_action->isEnabled() && !bar.view.address_box->isEnabled());
+        QVERIFY(bar.view.connect_action->isEnabled() && bar.view.connect_action->isChecked());
+    }
+
+    void userClicksAreSignalledWithTheNewState()
+    {
+        Bar bar(m_quiet);
+        connectBar(bar, models::SmuUnitSettings{false, true, false});
+        QSignalSpy fan(&bar.presenter, &ToolBarPresenter::fan_signal);
+        QSignalSpy led(&bar.presenter, &ToolBarPresenter::led_signal);
+        QSignalSpy shutter(&bar.presenter, &ToolBarPresenter::shutter_signal);
+        bar.view.fan_action->trigger();
+        bar.view.led_action->trigger();
+        bar.view.shutter_action->trigger();
+        bar.view.shutter_action->trigger();
+        QCOMPARE(fan.count(), 1);
+        QCOMPARE(fan.at(0).at(0).toBool(), true);
+        QCOMPARE(led.count(), 1);
+        QCOMPARE(led.at(0).at(0).toBool(), true);
+        QCOMPARE(shutter.count(), 2);
+        QCOMPARE(shutter.at(1).at(0).toBool(), false);
+        QCOMPARE(bar.view.led_action->statusTip(), QStringLiteral("Turn the SMU indicator LEDs off."));
+    }
+
+    void uncheckingConnectDisconnectsOnceWithoutSearching()
+    {
+        SimProcess unit(QStringLiteral("127.0.0.60"), {"--board-number", "7"});
+        QVERIFY(unit.start());
+        const finder::KelvraDeviceFinder finder = finderFor({"127.0.0.60"});
+        Bar bar(finder);
+        bar.presenter.findDevices();
+        bar.view.connect_action->trigger();
+        bar.presenter.setStartUpProperties({});
+        unit.clearCommandLog();
+
+        QSignalSpy disconnecting(&bar.presenter, &ToolBarPresenter::disconnect_signal);
+        bar.view.connect_action->trigger();
+        QCOMPARE(disconnecting.count(), 1);
+        QVERIFY(!bar.view.connect_action->isChecked());
+        QVERIFY(bar.view.search_action->isEnabled() && bar.view.address_box->isEnabled());
+        QVERIFY(!bar.view.reset_action->isEnabled() && !bar.view.fan_action->isEnabled());
+        QCOMPARE(entries(bar.view.address_box), QStringList{"R4417-7 (127.0.0.60)"});
+        QVERIFY(bar.view.connect_action->isEnabled());
+        QVERIFY(unit.commandLog().isEmpty());
+    }
+
+    void programDisconnectShowsTheDisconnectedStateAndSignals()
+    {
+        Bar bar(m_quiet);
+        connectBar(bar);
+        QSignalSpy disconnecting(&bar.presenter, &ToolBarPresenter::disconnect_signal);
+        bar.presenter.disconnectFromSmu();
+        QCOMPARE(disconnecting.count(), 1);
+        QVERIFY(!bar.view.connect_action->isChecked());
+        QVERIFY(bar.view.search_action->isEnabled() && !bar.view.shutter_action->isEnabled());
+    }
+
+    void resetDisablesTheBarUntilItsOutcome_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("unit reopened") << "reopened";
+        QTest::newRow("reset failed") << "failed";
+        QTest::newRow("reopening failed") << "not reopened";
+    }
+    void resetDisablesTheBarUntilItsOutcome()
+    {
+        QFETCH(QString, outcome);
+        Bar bar(m_quiet);
+        connectBar(bar);
+        QSignalSpy resetting(&bar.presenter, &ToolBarPresenter::reset_signal);
+        bar.view.reset_action->trigger();
+        QCOMPARE(resetting.count(), 1);
+        QVERIFY(!bar.view.isEnabled());
+        if (outcome == "reopened") {
+            bar.presenter.setStartUpProperties({});
+            QVERIFY(bar.view.connect_action->isChecked() && bar.view.fan_action->isEnabled());
+        } else if (outcome == "failed") {
+            bar.presenter.setEnabled(true);
+        } else {
+            bar.presenter.failedToConnect();
+            QVERIFY(!bar.view.connect_action->isChecked() && bar.view.search_action->isEnabled());
+        }
+        QVERIFY(bar.view.isEnabled());
+    }
+
+    void connectWithNothingSelectedDoesNotClaimAConnection()
+    {
+        Bar bar(m_quiet);
+        QSignalSpy connecting(&bar.presenter, &ToolBarPresenter::connect_signal);
+        bar.view.connect_action->setEnabled(true);
+        bar.view.connect_action->trigger();
+        QCOMPARE(connecting.count(), 0);
+        QVERIFY(!bar.view.connect_action->isChecked());
+    }
+};
+
+QTEST_MAIN(TestToolBar)
+#include "test_toolbar.moc"
