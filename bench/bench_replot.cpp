@@ -1,0 +1,99 @@
+// Replot time of a plot holding six curves of 9999 noisy points drawn with 3 px pens, as
+// the data plot does after every sample: once with the plot's own fast curves and once
+// with QCustomPlot's stock graph, in the same run on the same data.
+//
+//   bench_replot [fast-repeats [stock-repeats]]
+//
+// The last line reads "replot fast=X ms stock=Y ms" with the two medians.
+#include "KelvraPlotWidgets/FastLineGraph.h"
+#include "KelvraPlotWidgets/SingleYPlot.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int POINTS = 9999;
+constexpr int CURVES = 6;
+const char* const COLOURS[CURVES] = {"#418FDE", "#E48E3E", "#009639", "#FF0000", "#39499c", "#A5113F"};
+
+struct Series {
+    QVector<double> x;
+    QVector<double> y;
+};
+
+// Slow swings with noise of a few per cent, like readings of a live circuit.
+std::vector<Series> makeSeries()
+{
+    QRandomGenerator random(20240517);
+    std::vector<Series> all(CURVES);
+    for (int c = 0; c < CURVES; ++c) {
+        all[c].x.resize(POINTS);
+        all[c].y.resize(POINTS);
+        for (int i = 0; i < POINTS; ++i) {
+            all[c].x[i] = i + 1;
+            all[c].y[i] = c + std::sin(i / 800.0 + c) + (random.generateDouble() - 0.5) * 0.6;
+        }
+    }
+    return all;
+}
+
+void fill(SingleYPlot& plot, const std::vector<Series>& series, bool fast)
+{
+    for (int c = 0; c < CURVES; ++c) {
+        const QPen pen(QColor(QLatin1String(COLOURS[c])), 3);
+        QCPGraph* graph = fast ? plot.addCurve(pen) : new QCPGraph(plot.xAxis, plot.yAxis);
+        graph->setPen(pen);
+        graph->setData(series[c].x, series[c].y, true);
+    }
+}
+
+double medianReplotMs(SingleYPlot& plot, int repeats)
+{
+    plot.replot(QCustomPlot::rpImmediateRefresh);  // warm-up: layout, label caches
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int fastRepeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
+    const int stockRepeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    const std::vector<Series> series = makeSeries();
+    SingleYPlot fast(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
+    SingleYPlot stock(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
+    for (SingleYPlot* plot : {&fast, &stock}) {
+        plot->resize(1200, 700);
+        plot->show();
+    }
+    fill(fast, series, true);
+    fill(stock, series, false);
+
+    const double fastMs = medianReplotMs(fast, fastRepeats);
+    std::printf("fast curves:  median of %d replots %.2f ms\n", fastRepeats, fastMs);
+    std::fflush(stdout);
+    const double stockMs = medianReplotMs(stock, stockRepeats);
+    std::printf("stock graphs: median of %d replots %.2f ms\n", stockRepeats, stockMs);
+    std::printf("speed-up %.1fx\n", stockMs / fastMs);
+    std::printf("replot fast=%.2f ms stock=%.2f ms\n", fastMs, stockMs);
+    return 0;
+}
