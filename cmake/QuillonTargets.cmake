@@ -15,6 +15,11 @@ function(quillon_add_library name)
     # Includes are written from src/ down: #include "vantorix/Device.h".
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    # Moc must run again when the glob finds a new header: Ninja's automoc step does not
+    # notice a changed file list by itself. The list file changes only when the list does.
+    set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
+    file(CONFIGURE OUTPUT ${_list_file} CONTENT "${_sources}")
+    set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_list_file})
   else()
     # A folder whose classes are still to come: keeps the dependency graph whole.
     add_library(${name} INTERFACE)
