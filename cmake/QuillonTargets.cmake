@@ -16,10 +16,16 @@ function(quillon_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     # Moc must run again when the glob finds a new header: Ninja's automoc step does not
-    # notice a changed file list by itself. The list file changes only when the list does.
+    # notice a changed file list by itself, so drop its stamp when the list changes.
     set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
-    file(CONFIGURE OUTPUT ${_list_file} CONTENT "${_sources}")
-    set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_list_file})
+    set(_previous "")
+    if(EXISTS ${_list_file})
+      file(READ ${_list_file} _previous)
+    endif()
+    if(NOT _previous STREQUAL "${_sources}")
+      file(WRITE ${_list_file} "${_sources}")
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    endif()
   else()
     # A folder whose classes are still to come: keeps the dependency graph whole.
     add_library(${name} INTERFACE)
