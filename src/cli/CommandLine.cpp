@@ -1,0 +1,171 @@
+#include "cli/CommandLine.h"
+
+#include "KelvraDeviceFinder/FinderSettings.h"
+#include "cli/CliFailures.h"
+#include "cli/HelpTexts.h"
+#include "cli/OptionParser.h"
+#include "cli/ValueParsing.h"
+
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+
+QString requireAddress(const QString& address, const QString& command)
+{
+    if (address.trimmed().isEmpty()) {
+        throw UsageError(QStringLiteral("%1: the unit's ADDRESS is empty").arg(command));
+    }
+    return address.trimmed();
+}
+
+bool isHelp(const QString& argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("help");
+}
+
+}  // namespace
+
+Invocation parseCommandLine(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        throw UsageError(QStringLiteral("no command given; try 'quillon-cli --help'"));
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (isHelp(command)) {
+        return HelpRequest{help::general()};
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-V")) {
+        return VersionRequest{};
+    }
+    if (command == QLatin1String("list")) {
+        return parseList(rest);
+    }
+    if (command == QLatin1String("info")) {
+        return parseInfo(rest);
+    }
+    if (command == QLatin1String("set")) {
+        return parseSet(rest);
+    }
+    if (command == QLatin1String("measure")) {
+        return parseMeasure(rest);
+    }
+    if (command == QLatin1String("iv")) {
+        return parseIv(rest);
+    }
+    if (command.startsWith(QLatin1Char('-'))) {
+        throw UsageError(QStringLiteral("unknown option '%1'; try 'quillon-cli --help'").arg(command));
+    }
+    throw UsageError(QStringLiteral("unknown command '%1'; try 'quillon-cli --help'").arg(command));
+}
+
+Invocation parseList(const QStringList& arguments)
+{
+    OptionParser parser(QStringLiteral("list"),
+                        {QCommandLineOption(QStringLiteral("discovery-address"), QString(), QStringLiteral("A")),
+                         QCommandLineOption(QStringLiteral("network-only"))});
+    if (!parser.parse(arguments, 0)) {
+        return HelpRequest{help::list()};
+    }
+    ListOptions options;
+    options.network_only = parser.isSet(QStringLiteral("network-only"));
+    if (const std::optional<QString> text = parser.value(QStringLiteral("discovery-address"))) {
+        options.discovery_addresses = finder::FinderSettings::parseAddresses(*text);
+        if (!options.discovery_addresses) {
+            throw UsageError(
+                QStringLiteral("--discovery-address takes IPv4 addresses separated by commas, not '%1'").arg(*text));
+        }
+    }
+    return options;
+}
+
+Invocation parseInfo(const QStringList& arguments)
+{
+    OptionParser parser(QStringLiteral("info"), {});
+    if (!parser.parse(arguments, 1)) {
+        return HelpRequest{help::info()};
+    }
+    return InfoOptions{requireAddress(parser.positional().at(0), QStringLiteral("info"))};
+}
+
+Invocation parseSet(const QStringList& arguments)
+{
+    // Read by hand: a negative VALUE such as -0.5 must not be taken for an option.
+    if (std::any_of(arguments.begin(), arguments.end(), isHelp)) {
+        return HelpRequest{help::set()};
+    }
+    if (arguments.size() != 4) {
+        throw UsageError(QStringLiteral("set takes ADDRESS CHANNEL SETTING VALUE; try 'quillon-cli set --help'"));
+    }
+    SetOptions options;
+    options.address = requireAddress(arguments.at(0), QStringLiteral("set"));
+    options.channel = arguments.at(1).trimmed().toLower();
+    options.setting = arguments.at(2).trimmed().toLower();
+    const QString& value = arguments.at(3);
+    const QString name = options.channel + QLatin1Char(' ') + options.setting;
+    const bool smu = options.channel == QLatin1String("smu1") || options.channel == QLatin1String("smu2");
+    const bool vsense = options.channel == QLatin1String("vsense1") || options.channel == QLatin1String("vsense2");
+    const bool unit = options.channel == QLatin1String("unit");
+    if (!smu && !vsense && !unit) {
+        throw UsageError(
+            QStringLiteral("unknown channel '%1': smu1, smu2, vsense1, vsense2 or unit").arg(arguments.at(1)));
+    }
+    const QString& setting = options.setting;
+    if ((smu || vsense) && setting == QLatin1String("enabled")) {
+        options.value = parseSwitch(value, name);
+    } else if ((smu || vsense) && setting == QLatin1String("osr")) {
+        options.value = parseCode(value, name, 1, 9);
+    } else if (smu && setting == QLatin1String("range")) {
+        options.value = parseCode(value, name, 1, 5);
+    } else if (smu && setting == QLatin1String("voltage")) {
+        options.value = parseNumber(value, name);
+    } else if (smu && (setting == QLatin1String("vlimit") || setting == QLatin1String("ilimit"))) {
+        const double limit = parseNumber(value, name);
+        if (limit <= 0) {
+            throw UsageError(QStringLiteral("%1 takes a limit above 0, not '%2'").arg(name, value));
+        }
+        options.value = limit;
+    } else if (unit && (setting == QLatin1String("fan") || setting == QLatin1String("leds") ||
+                        setting == QLatin1String("shutter"))) {
+        options.value = parseSwitch(value, name);
+    } else {
+        throw UsageError(QStringLiteral("%1 has no setting '%2'; try 'quillon-cli set --help'")
+                             .arg(options.channel, arguments.at(2)));
+    }
+    return options;
+}
+
+TableTarget parseTableTarget(const std::optional<QString>& output, const std::optional<QString>& format)
+{
+    TableTarget target;
+    if (output) {
+        if (format) {
+            throw UsageError(QStringLiteral("--format is for standard output; the name given to --output decides "
+                                            "the form of the file"));
+        }
+        const QString name = QFileInfo(*output).fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString suffix = dot < 0 ? QString() : name.mid(dot);
+        if (suffix != QLatin1String(".csv") && suffix != QLatin1String(".txt")) {
+            throw UsageError(
+                QStringLiteral("--output: Invalid file type: %1. The name must end in .csv or .txt.").arg(suffix));
+        }
+        target.path = *output;
+        target.format = suffix == QLatin1String(".csv") ? TableTarget::Format::Csv : TableTarget::Format::Text;
+        return target;
+    }
+    if (format) {
+        if (*format == QLatin1String("csv")) {
+            target.format = TableTarget::Format::Csv;
+        } else if (*format == QLatin1String("txt")) {
+            target.format = TableTarget::Format::Text;
+        } else {
+            throw UsageError(QStringLiteral("--format takes csv or txt, not '%1'").arg(*format));
+        }
+    }
+    return target;
+}
+
+}  // namespace cli

@@ -1,0 +1,143 @@
+#include "cli/IvCommand.h"
+
+#include "cli/CliFailures.h"
+#include "cli/FailureSorting.h"
+#include "cli/InterruptWatcher.h"
+#include "cli/TableWriter.h"
+#include "cli/UnitAccess.h"
+#include "models/IVCurveModel.h"
+#include "util/NumberText.h"
+#include "util/Worker.h"
+
+#include <QEventLoop>
+#include <QThreadPool>
+
+#include <csignal>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+const QStringList replyFailureKinds{QStringLiteral("EncodingError"), QStringLiteral("NumberConversionError"),
+                                    QStringLiteral("TypeError")};
+
+QString curveLabel(const QString& label)
+{
+    return label.isEmpty() ? QStringLiteral("Measurement 1") : label;
+}
+
+ExitCode interruptCode(int signalNumber)
+{
+    return signalNumber == SIGTERM ? Terminated : Interrupted;
+}
+
+}  // namespace
+
+IvCommand::IvCommand(IvOptions options, Console console, InterruptWatcher& interrupts)
+    : m_options(std::move(options)), m_console(console), m_interrupts(interrupts)
+{
+}
+
+files::Table IvCommand::curveTable(const QString& label, const models::IVCurveMap& curve)
+{
+    const QString name = curveLabel(label);
+    files::Table rows{{name + QStringLiteral(" Voltage (V)"), name + QStringLiteral(" Current (A)")}};
+    for (qsizetype i = 0; i < curve.size(); ++i) {
+        rows.append({curve.voltage.at(i), curve.current.at(i)});
+    }
+    return rows;
+}
+
+ExitCode IvCommand::run()
+{
+    const models::IVCurveSettings& settings = m_options.settings;
+    const TableWriter writer(m_options.output, m_console);
+    // A file that cannot be written is found out before the sweep, not after it.
+    if (writer.target().toFile()) {
+        writer.save(curveTable(settings.plot_label, {}));
+    }
+    const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
+    if (settings.voltage_source == 2 || settings.secondary_voltage != 0.0) {
+        requireFitted(*smu, QStringLiteral("smu2"));
+    }
+    m_interrupts.poll();
+    if (m_interrupts.received() != 0) {
+        return interruptCode(m_interrupts.received());
+    }
+
+    const qsizetype points = models::IVCurveModel::generateVoltageList(settings).size() * (settings.hysteresis ? 2 : 1);
+    models::IVCurveModel model;
+    QThreadPool pool;
+    QEventLoop loop;
+    QObject receiver;
+    models::IVCurveMap measured;
+    std::optional<models::IVCurveMap> result;
+    std::optional<util::ErrorInfo> failure;
+    bool communicationFailed = false;
+
+    auto* worker = new util::Worker([&model, smu, settings](util::WorkerSignals& workerSignals) {
+        return QVariant::fromValue(model.measureIV(smu, settings, workerSignals));
+    });
+    const util::WorkerSignals* sweepSignals = worker->signalsObject();
+    QObject::connect(sweepSignals, &util::WorkerSignals::data, &receiver, [&](const QVariant& value) {
+        measured = value.value<models::IVCurveMap>();
+        if (!measured.isEmpty()) {
+            m_console.note(
+                QStringLiteral("point %1 of %2: %3 V, %4 A")
+                    .arg(measured.size())
+                    .arg(points)
+                    .arg(util::numberText(measured.voltage.last()), util::numberText(measured.current.last())));
+        }
+    });
+    QObject::connect(sweepSignals, &util::WorkerSignals::result, &receiver,
+                     [&](const QVariant& value) { result = value.value<models::IVCurveMap>(); });
+    QObject::connect(sweepSignals, &util::WorkerSignals::comm_error, &receiver, [&](const util::ErrorInfo& info) {
+        failure = info;
+        communicationFailed = true;
+    });
+    QObject::connect(sweepSignals, &util::WorkerSignals::error, &receiver,
+                     [&](const util::ErrorInfo& info) { failure = info; });
+    QObject::connect(sweepSignals, &util::WorkerSignals::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&m_interrupts, &InterruptWatcher::interrupted, &receiver, [&](int, bool first) {
+        m_console.note(first ? QStringLiteral("Stopping the sweep: switching the channels off.")
+                             : QStringLiteral("Switching the channels off; please wait."));
+        model.stopMeasurement();
+    });
+
+    pool.start(worker);
+    loop.exec();
+    pool.waitForDone();
+
+    // A failed sweep has no result, but the points it did measure are kept.
+    const models::IVCurveMap& curve = result ? *result : measured;
+    if (result || !curve.isEmpty()) {
+        try {
+            writer.save(curveTable(settings.plot_label, curve));
+        } catch (const OutputError& writeFailure) {
+            // Not lost: the curve goes to the terminal instead.
+            m_console.error(writeFailure.message());
+            TableWriter(TableTarget{}, m_console).save(curveTable(settings.plot_label, curve));
+            return OutputFailure;
+        }
+    }
+    if (failure) {
+        // A reply that is not even text or not a number is a unit gone wrong, not a fault of ours.
+        communicationFailed = communicationFailed || replyFailureKinds.contains(failure->title);
+        if (communicationFailed) {
+            m_console.error(QStringLiteral("communication with the unit failed: %1").arg(failure->message));
+        } else {
+            m_console.error(QStringLiteral("the sweep failed: %1: %2").arg(failure->title, failure->message));
+        }
+        if (!curve.isEmpty()) {
+            m_console.note(QStringLiteral("The %1 points measured before the failure were written.").arg(curve.size()));
+        }
+        return communicationFailed ? CommunicationFailure : InternalFailure;
+    }
+    if (m_interrupts.received() != 0) {
+        return interruptCode(m_interrupts.received());
+    }
+    return Success;
+}
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+#include "cli/ListCommand.h"
+
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "cli/CliFailures.h"
+
+#include <QSettings>
+
+namespace cli {
+
+namespace {
+
+constexpr const char* discoveryVariable = "QUILLON_DISCOVERY_ADDRESS";
+
+finder::FinderSettings finderSettings(const ListOptions& options)
+{
+    QSettings store;
+    finder::FinderSettings settings = finder::FinderSettings::read(store);
+    if (options.discovery_addresses) {
+        settings.discovery_addresses = *options.discovery_addresses;
+    } else if (qEnvironmentVariableIsSet(discoveryVariable)) {
+        const QString text = qEnvironmentVariable(discoveryVariable);
+        const std::optional<QStringList> addresses = finder::FinderSettings::parseAddresses(text);
+        if (!addresses) {
+            throw UsageError(QStringLiteral("%1 holds '%2', not IPv4 addresses separated by commas")
+                                 .arg(QLatin1String(discoveryVariable), text));
+        }
+        settings.discovery_addresses = *addresses;
+    }
+    return settings;
+}
+
+}  // namespace
+
+QString ListCommand::entryText(int board_number, const QString& address)
+{
+    return QStringLiteral("R4417-%1 (%2)").arg(board_number).arg(address);
+}
+
+ExitCode ListCommand::run()
+{
+    const finder::PortLister ports = m_options.network_only
+                                         ? finder::PortLister([] { return QList<finder::SerialPortEntry>(); })
+                                         : finder::PortLister(finder::systemSerialPorts);
+    const finder::KelvraDeviceFinder deviceFinder(finderSettings(m_options), ports);
+    const finder::UnitMap units = deviceFinder.findSMUs();
+    for (const auto& [board_number, address] : units) {
+        m_console.line(entryText(board_number, address));
+    }
+    if (units.isEmpty()) {
+        m_console.note(QStringLiteral("No units found."));
+    }
+    return Success;
+}
+
+}  // namespace cli

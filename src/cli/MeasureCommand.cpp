@@ -1,0 +1,204 @@
+#include "cli/MeasureCommand.h"
+
+#include "cli/CliFailures.h"
+#include "cli/FailureSorting.h"
+#include "cli/InterruptWatcher.h"
+#include "cli/TableWriter.h"
+#include "cli/UnitAccess.h"
+#include "models/CurrentRanges.h"
+#include "models/MeasureThread.h"
+
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cmath>
+#include <csignal>
+
+namespace cli {
+
+namespace {
+
+// How one run of the loop went, as the slots on this thread saw it.
+struct LoopOutcome {
+    long long written = 0;
+    bool stopping = false;
+    bool disconnected = false;
+    bool limitTripped = false;
+    bool communicationFailed = false;
+    bool otherFailure = false;
+    bool outputFailed = false;
+};
+
+ExitCode exitCode(const LoopOutcome& outcome, int interruptSignal)
+{
+    if (outcome.communicationFailed) {
+        return CommunicationFailure;
+    }
+    if (outcome.outputFailed) {
+        return OutputFailure;
+    }
+    if (outcome.otherFailure) {
+        return InternalFailure;
+    }
+    if (interruptSignal != 0) {
+        return interruptSignal == SIGTERM ? Terminated : Interrupted;
+    }
+    return outcome.limitTripped ? LimitTripped : Success;
+}
+
+}  // namespace
+
+MeasureCommand::MeasureCommand(MeasureOptions options, Console console, InterruptWatcher& interrupts)
+    : m_options(std::move(options)), m_console(console), m_interrupts(interrupts)
+{
+}
+
+files::Row MeasureCommand::headerRow()
+{
+    return {QStringLiteral("Timestamp"),           QStringLiteral("SMU 1 Voltage (V)"),
+            QStringLiteral("SMU 1 Current (A)"),   QStringLiteral("SMU 2 Voltage (V)"),
+            QStringLiteral("SMU 2 Current (A)"),   QStringLiteral("Vsense 1 Voltage (V)"),
+            QStringLiteral("Vsense 2 Voltage (V)")};
+}
+
+files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample)
+{
+    return {sample.timestamp,    sample.smu1.voltage, sample.smu1.current, sample.smu2.voltage,
+            sample.smu2.current, sample.vs1,          sample.vs2};
+}
+
+ExitCode MeasureCommand::run()
+{
+    // The output is checked (and its header written) before the unit hears anything.
+    const TableWriter writer(m_options.output, m_console);
+    writer.save({headerRow()});
+
+    const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
+    for (const QString& channel : m_options.channels) {
+        requireFitted(*smu, channel);
+    }
+    try {
+        talkingToUnit([&] { switchChannelsOn(*smu); });
+    } catch (...) {
+        switchAllOff(*smu, m_console);
+        throw;
+    }
+    m_interrupts.poll();
+    if (m_interrupts.received() != 0) {
+        switchAllOff(*smu, m_console);
+        return m_interrupts.received() == SIGTERM ? Terminated : Interrupted;
+    }
+    return runLoop(smu);
+}
+
+void MeasureCommand::switchChannelsOn(models::KelvraSMU& smu) const
+{
+    for (const QString& channel : m_options.channels) {
+        const int n = channel.back().digitValue();
+        if (channel.startsWith(QLatin1String("smu"))) {
+            const SmuOverrides& settings = m_options.smu[static_cast<size_t>(n - 1)];
+            models::SmuChannel& smuChannel = *smu.getSmuChannel(n);
+            // The order of the front panel's switch-on: range, limits, rate, voltage, output.
+            if (settings.i_range) {
+                smuChannel.setIRange(*settings.i_range);
+            }
+            if (settings.i_limit) {
+                smuChannel.setCurrentLimit(*settings.i_limit);
+            }
+            if (settings.v_limit) {
+                smuChannel.setVoltageLimit(*settings.v_limit);
+            }
+            if (settings.osr) {
+                smuChannel.setOsr(*settings.osr);
+            }
+            if (settings.voltage) {
+                smuChannel.setVoltage(*settings.voltage);
+            }
+            smuChannel.setEnabled(true);
+        } else {
+            models::VsenseChannel& vsense = *smu.getVsenseChannel(n);
+            if (const std::optional<int> osr = m_options.vsense_osr[static_cast<size_t>(n - 1)]) {
+                vsense.setOsr(*osr);
+            }
+            vsense.setEnabled(true);
+        }
+    }
+}
+
+ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
+{
+    const TableWriter writer(m_options.output, m_console);
+    QThreadPool pool;
+    const auto task = std::make_shared<models::MeasureThread>(smu);
+    const models::MeasureSignals* loopSignals = task->signalsObject();
+    QEventLoop loop;
+    QObject receiver;
+    LoopOutcome outcome;
+
+    const auto finish = [&outcome, &task] {
+        if (!outcome.stopping) {
+            outcome.stopping = true;
+            // Ends the loop after its pass and switches every channel off.
+            task->disconnectSmu();
+        }
+    };
+    QObject::connect(loopSignals, &models::MeasureSignals::data_signal, &receiver,
+                     [&](const models::AllSmuData& sample) {
+                         const bool enough = m_options.count && outcome.written >= *m_options.count;
+                         if (enough || outcome.outputFailed) {
+                             return;
+                         }
+                         try {
+                             writer.append({sampleRow(sample)});
+                             ++outcome.written;
+                         } catch (const std::exception& failure) {
+                             m_console.error(failureMessage(failure));
+                             // Not lost: the sample that could not be written goes to the terminal.
+                             m_console.note(TableWriter::rowText(sampleRow(sample), QLatin1Char(',')));
+                             outcome.outputFailed = true;
+                             finish();
+                             return;
+                         }
+                         if (m_options.count && outcome.written >= *m_options.count) {
+                             finish();
+                         }
+                     });
+    QObject::connect(loopSignals, &models::MeasureSignals::limit_error, &receiver, [&](int channel) {
+        outcome.limitTripped = true;
+        m_console.error(QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(channel));
+    });
+    QObject::connect(loopSignals, &models::MeasureSignals::com_error, &receiver, [&](const util::ErrorInfo& info) {
+        outcome.communicationFailed = true;
+        m_console.error(QStringLiteral("communication with the unit failed: %1").arg(info.message));
+    });
+    QObject::connect(loopSignals, &models::MeasureSignals::error, &receiver, [&](const util::ErrorInfo& info) {
+        outcome.otherFailure = true;
+        m_console.error(QStringLiteral("unexpected %1: %2").arg(info.title, info.message));
+    });
+    QObject::connect(loopSignals, &models::MeasureSignals::disconnected, &receiver,
+                     [&outcome] { outcome.disconnected = true; });
+    QObject::connect(loopSignals, &models::MeasureSignals::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&m_interrupts, &InterruptWatcher::interrupted, &receiver, [&](int, bool first) {
+        m_console.note(first ? QStringLiteral("Stopping: switching the channels off.")
+                             : QStringLiteral("Switching the channels off; please wait."));
+        finish();
+    });
+    if (m_options.duration) {
+        QTimer::singleShot(static_cast<int>(std::ceil(*m_options.duration * 1000.0)), &receiver, finish);
+    }
+
+    models::MeasureThread::start(pool, task);
+    loop.exec();
+    pool.waitForDone();
+
+    // The loop switches everything off when asked to stop; when it ended by itself or on
+    // a failure, make sure nothing is left on.
+    if (!outcome.disconnected) {
+        switchAllOff(*smu, m_console);
+    }
+    m_console.note(QStringLiteral("%1 samples recorded.").arg(outcome.written));
+    return exitCode(outcome, m_interrupts.received());
+}
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "KelvraFileFunctions/FileFunctions.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "cli/Options.h"
+#include "models/KelvraSMU.h"
+#include "models/data_models/AllSmuData.h"
+
+#include <memory>
+
+namespace cli {
+
+class InterruptWatcher;
+
+// `measure`: switches the chosen channels on with the chosen settings, runs the
+// measurement loop of the graphical program until the count, the duration, Ctrl+C or the
+// last channel going off ends it, and writes every sample as it comes. Every channel is
+// switched off at the end, also after a failure.
+class MeasureCommand {
+public:
+    MeasureCommand(MeasureOptions options, Console console, InterruptWatcher& interrupts);
+
+    ExitCode run();
+
+    static files::Row headerRow();
+    static files::Row sampleRow(const models::AllSmuData& sample);
+
+private:
+    void switchChannelsOn(models::KelvraSMU& smu) const;
+    ExitCode runLoop(const std::shared_ptr<models::KelvraSMU>& smu);
+
+    MeasureOptions m_options;
+    Console m_console;
+    InterruptWatcher& m_interrupts;
+};
+
+}  // namespace cli

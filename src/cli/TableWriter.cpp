@@ -1,0 +1,89 @@
+#include "cli/TableWriter.h"
+
+#include "cli/CliFailures.h"
+#include "util/NumberText.h"
+
+#include <QStringList>
+
+namespace cli {
+
+namespace {
+
+QString itemText(const files::Item& item, QChar separator)
+{
+    if (const auto* text = std::get_if<QString>(&item)) {
+        const bool quote = text->contains(separator) || text->contains(QLatin1Char('"')) ||
+                           text->contains(QLatin1Char('\n')) || text->contains(QLatin1Char('\r'));
+        if (!quote) {
+            return *text;
+        }
+        QString inner = *text;
+        inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + inner + QLatin1Char('"');
+    }
+    if (const auto* whole = std::get_if<long long>(&item)) {
+        return util::numberText(*whole);
+    }
+    return util::numberText(std::get<double>(item));
+}
+
+template <typename Write> void writingTo(const QString& path, Write&& write)
+{
+    try {
+        write();
+    } catch (const util::InvalidFileTypeError&) {
+        throw;
+    } catch (const util::Failure& failure) {
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, failure.message()));
+    }
+}
+
+}  // namespace
+
+TableWriter::TableWriter(TableTarget target, Console console) : m_target(std::move(target)), m_console(console) {}
+
+QChar TableWriter::separator() const
+{
+    return m_target.format == TableTarget::Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
+}
+
+QString TableWriter::rowText(const files::Row& row, QChar separator)
+{
+    QStringList items;
+    items.reserve(row.size());
+    for (const files::Item& item : row) {
+        items << itemText(item, separator);
+    }
+    return items.join(separator);
+}
+
+void TableWriter::save(const files::Table& rows) const
+{
+    if (!m_target.toFile()) {
+        print(rows);
+        return;
+    }
+    writingTo(m_target.path, [&] { files::saveToFile(rows, m_target.path); });
+}
+
+void TableWriter::append(const files::Table& rows) const
+{
+    if (!m_target.toFile()) {
+        print(rows);
+        return;
+    }
+    writingTo(m_target.path, [&] { files::appendToFile(rows, m_target.path); });
+}
+
+void TableWriter::print(const files::Table& rows) const
+{
+    QString text;
+    for (const files::Row& row : rows) {
+        text += rowText(row, separator()) + QLatin1Char('\n');
+    }
+    if (!m_console.write(text)) {
+        throw OutputError(QStringLiteral("cannot write to standard output: it was closed"));
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,10 @@
+#include "util/WorkerSignals.h"
+
+namespace util {
+
+WorkerSignals::WorkerSignals(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<util::ErrorInfo>();
+}
+
+}  // namespace util

@@ -1,0 +1,324 @@
+#include "support/SimProcess.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString unitAddress = QStringLiteral("127.0.0.55");
+const QString halfBoardAddress = QStringLiteral("127.0.0.56");
+// Nothing listens here.
+const QString deadAddress = QStringLiteral("127.0.0.57");
+
+const QStringList allOff{"smu1 set enabled False", "smu2 set enabled False", "vsense1 set enabled False",
+                         "vsense2 set enabled False"};
+
+QStringList fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Runs the built quillon-cli against the simulated unit, as a lab script would.
+class TestCli : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<QProcess> m_cli;
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    bool startUnit(const QString& address = unitAddress, const QStringList& extra = {})
+    {
+        m_sim = std::make_unique<SimProcess>(address, QStringList{QStringLiteral("--no-noise")} + extra);
+        return m_sim->start();
+    }
+
+    void startCli(const QStringList& arguments, const QString& program = testpaths::cli())
+    {
+        m_cli = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Its log and settings store stay in the test's directory.
+        environment.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        environment.remove(QStringLiteral("QUILLON_DISCOVERY_ADDRESS"));
+        m_cli->setProcessEnvironment(environment);
+        m_cli->start(program, arguments);
+    }
+
+    // Runs it to the end; the exit code, or -1 when it crashed or hung.
+    int runCli(const QStringList& arguments)
+    {
+        startCli(arguments);
+        return finish();
+    }
+
+    int finish()
+    {
+        if (!m_cli->waitForFinished(20000) || m_cli->exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return m_cli->exitCode();
+    }
+
+    QString out() const { return QString::fromUtf8(m_cli->readAllStandardOutput()); }
+    QString err() const { return QString::fromUtf8(m_cli->readAllStandardError()); }
+
+    void interrupt() const { ::kill(static_cast<pid_t>(m_cli->processId()), SIGINT); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void cleanup()
+    {
+        if (m_cli && m_cli->state() != QProcess::NotRunning) {
+            m_cli->kill();
+            m_cli->waitForFinished();
+        }
+        m_cli.reset();
+        m_sim.reset();
+    }
+
+    void helpAndVersion()
+    {
+        QCOMPARE(runCli({"--help"}), 0);
+        const QString help = out();
+        QVERIFY(help.startsWith(QLatin1String("Usage: quillon-cli COMMAND [OPTIONS]")));
+        QVERIFY(help.contains(QLatin1String("130  interrupted by Ctrl+C")));
+        QCOMPARE(runCli({"measure", "--help"}), 0);
+        QVERIFY(out().contains(QLatin1String("--smuN-voltage V")));
+        QCOMPARE(runCli({"--version"}), 0);
+        QCOMPARE(out(), QStringLiteral("quillon-cli 2.0.2\n"));
+    }
+
+    void mistakesLeaveTheUnitUntouched_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "unknown command 'frobnicate'";
+        QTest::newRow("zero step") << QStringList{"iv", unitAddress, "--step", "0"} << 2
+                                   << "The voltage step must not be zero.";
+        QTest::newRow("setting out of range") << QStringList{"set", unitAddress, "smu1", "osr", "10"} << 2
+                                              << "smu1 osr takes a whole number from 1 to 9, not '10'";
+        QTest::newRow("output of another type")
+            << QStringList{"measure", unitAddress, "--output", "x.dat"} << 2 << "Invalid file type: .dat.";
+        QTest::newRow("output that cannot be written")
+            << QStringList{"measure", unitAddress, "--output", "/nonexistent/run.csv"} << 4 << "/nonexistent/run.csv";
+        QTest::newRow("iv output that cannot be written")
+            << QStringList{"iv", unitAddress, "--output", "/nonexistent/curve.csv"} << 4 << "/nonexistent/curve.csv";
+    }
+
+    void mistakesLeaveTheUnitUntouched()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QVERIFY(startUnit());
+        QCOMPARE(runCli(arguments), code);
+        const QString error = err();
+        QVERIFY2(error.startsWith(QLatin1String("quillon-cli: ")) && error.contains(message), qPrintable(error));
+        // The unit heard nothing; "version" from this test is the first command it gets.
+        QCOMPARE(runCli({"set", unitAddress, "unit", "shutter", "on"}), 0);
+        QCOMPARE(m_sim->commandLog().first(), QStringLiteral("version"));
+    }
+
+    void aUnitThatCannotBeReachedIsACommunicationFailure()
+    {
+        QCOMPARE(runCli({"info", deadAddress}), 3);
+        QVERIFY(err().contains(QStringLiteral("cannot reach the unit at %1").arg(deadAddress)));
+    }
+
+    void listInfoAndSet()
+    {
+        QVERIFY(startUnit(unitAddress, {QStringLiteral("--board-number"), QStringLiteral("77")}));
+        QCOMPARE(runCli({"list", "--network-only", "--discovery-address", unitAddress}), 0);
+        QCOMPARE(out(), QStringLiteral("R4417-77 (%1)\n").arg(unitAddress));
+
+        QCOMPARE(runCli({"info", unitAddress}), 0);
+        const QStringList info = out().split(QLatin1Char('\n'));
+        QVERIFY(info.contains(QStringLiteral("Board type: full")));
+        QVERIFY(info.contains(QStringLiteral("Firmware: 2.4.1")));
+        QVERIFY(info.contains(
+            QStringLiteral("SMU 1: off, voltage 0.0 V, range 1, osr 5, voltage limit 10.0 V, current limit 0.225 A")));
+
+        m_sim->clearCommandLog();
+        QCOMPARE(runCli({"set", unitAddress, "smu1", "voltage", "-0.5"}), 0);
+        QCOMPARE(runCli({"set", unitAddress, "unit", "leds", "off"}), 0);
+        QCOMPARE(runCli({"set", unitAddress, "smu2", "range", "4"}), 0);
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(log.contains(QStringLiteral("smu1 set voltage -0.5")));
+        QVERIFY(log.contains(QStringLiteral("set dark mode True")));
+        QCOMPARE(log.mid(log.size() - 2), (QStringList{"smu2 set range 4", "smu2 set limiti 0.000225"}));
+    }
+
+    void measureWritesTheCountAndSwitchesOff()
+    {
+        QVERIFY(startUnit());
+        const QString file = path("run.csv");
+        QCOMPARE(runCli({"measure", unitAddress, "--channels", "smu1,vsense1", "--count", "5", "--smu1-voltage", "1.5",
+                         "--smu1-range", "2", "--output", file}),
+                 0);
+        const QStringList lines = fileLines(file);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.first(), QStringLiteral("Timestamp,SMU 1 Voltage (V),SMU 1 Current (A),SMU 2 Voltage (V),"
+                                               "SMU 2 Current (A),Vsense 1 Voltage (V),Vsense 2 Voltage (V)"));
+        const QStringList sample = lines.at(1).split(QLatin1Char(','));
+        QCOMPARE(sample.size(), 7);
+        QCOMPARE(sample.mid(1), (QStringList{"1.5", "0.0015", "0.0", "0.0", "1.5", "0.0"}));
+
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(log.indexOf(QStringLiteral("smu1 set voltage 1.5")) <
+                log.indexOf(QStringLiteral("smu1 set enabled True")));
+        QCOMPARE(log.mid(log.size() - 3),
+                 (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
+        QVERIFY(err().contains(QLatin1String("5 samples recorded.")));
+    }
+
+    void ctrlCDuringMeasureSwitchesOffAndKeepsTheSamples()
+    {
+        QVERIFY(startUnit());
+        const QString file = path("interrupted.txt");
+        startCli({"measure", unitAddress, "--channels", "smu1,smu2,vsense1,vsense2", "--output", file});
+        QVERIFY(QTest::qWaitFor([&] { return fileLines(file).size() >= 4; }, 10000));
+        interrupt();
+        QCOMPARE(finish(), 130);
+
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 4), allOff);
+        const QStringList lines = fileLines(file);
+        QVERIFY(lines.first().startsWith(QLatin1String("Timestamp\tSMU 1 Voltage (V)")));
+        QVERIFY(err().contains(QStringLiteral("%1 samples recorded.").arg(lines.size() - 1)));
+    }
+
+    void aUnitLostDuringMeasureEndsIt()
+    {
+        QVERIFY(startUnit());
+        const QString file = path("lost.csv");
+        startCli({"measure", unitAddress, "--channels", "smu1", "--output", file});
+        QVERIFY(QTest::qWaitFor([&] { return fileLines(file).size() >= 3; }, 10000));
+        m_sim->stop();
+        QCOMPARE(finish(), 3);
+        QVERIFY(err().contains(QLatin1String("communication with the unit failed")));
+    }
+
+    void aReaderThatGoesAwayEndsMeasureWithTheChannelsOff()
+    {
+        QVERIFY(startUnit());
+        // As in a lab script: the reader takes its lines and goes.
+        const QString pipeline = QStringLiteral("'%1' measure %2 --channels smu1,vsense1 | head -n 3; "
+                                                "exit ${PIPESTATUS[0]}")
+                                     .arg(testpaths::cli(), unitAddress);
+        startCli({QStringLiteral("-c"), pipeline}, QStringLiteral("bash"));
+        QCOMPARE(finish(), 4);
+        QCOMPARE(out().count(QLatin1Char('\n')), 3);
+        QVERIFY(err().contains(QLatin1String("cannot write to standard output")));
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 3),
+                 (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
+    }
+
+    void aLimitTripIsReported()
+    {
+        QVERIFY(startUnit(unitAddress, {QStringLiteral("--load-smu1"), QStringLiteral("resistor:10")}));
+        QCOMPARE(runCli({"measure", unitAddress, "--smu1-voltage", "2", "--smu1-ilimit", "0.001", "--count", "50"}), 5);
+        QVERIFY(err().contains(QLatin1String("SMU 1 exceeded its limit and was switched off")));
+        const QStringList lines = out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).section(QLatin1Char(','), 1), QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0"));
+    }
+
+    void ivWritesTheCurveInTheIvTabsLayout_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("header");
+
+        QTest::newRow("no label") << QStringList{} << "Measurement 1 Voltage (V),Measurement 1 Current (A)";
+        QTest::newRow("a label") << QStringList{"--label", "Dark"} << "Dark Voltage (V),Dark Current (A)";
+    }
+
+    void ivWritesTheCurveInTheIvTabsLayout()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, header);
+        QVERIFY(startUnit());
+        const QString file = path("curve.csv");
+        QCOMPARE(runCli(QStringList{"iv", unitAddress, "--start", "0", "--end", "0.5", "--step", "0.1", "--range", "2",
+                                    "--output", file} +
+                        extra),
+                 0);
+        const QStringList lines = fileLines(file);
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.first(), header);
+        QCOMPARE(lines.at(2), QStringLiteral("0.1,0.0001"));
+        QCOMPARE(lines.last(), QStringLiteral("0.5,0.0005"));
+        const QString progress = err();
+        QVERIFY(progress.contains(QLatin1String("point 1 of 6: 0.0 V, 0.0 A")));
+        QVERIFY(progress.contains(QLatin1String("point 6 of 6: 0.5 V, 0.0005 A")));
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 3),
+                 (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+    }
+
+    void ctrlCDuringIvStopsTheSweepAndWritesWhatItMeasured()
+    {
+        QVERIFY(startUnit());
+        const QString file = path("stopped.csv");
+        startCli(
+            {"iv", unitAddress, "--start", "0", "--end", "1", "--step", "0.1", "--settle", "0.2", "--output", file});
+        QVERIFY(QTest::qWaitFor([&] { return m_sim->commandLog().count(QStringLiteral("smu1 measure")) >= 2; }, 10000));
+        interrupt();
+        QCOMPARE(finish(), 130);
+        const QStringList lines = fileLines(file);
+        QVERIFY2(lines.size() >= 3 && lines.size() < 12, qPrintable(lines.join(QLatin1Char('|'))));
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 3),
+                 (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+    }
+
+    void aFailedSweepKeepsItsPointsAndSwitchesOff()
+    {
+        // Six commands open the unit, five set the sweep up; the second point's measurement
+        // gets no reply.
+        QVERIFY(startUnit(unitAddress, {QStringLiteral("--drop-after"), QStringLiteral("14")}));
+        const QString file = path("failed.csv");
+        QCOMPARE(runCli({"iv", unitAddress, "--range", "1", "--output", file}), 3);
+        QCOMPARE(fileLines(file).size(), 2);
+        QVERIFY(err().contains(QLatin1String("The 1 points measured before the failure were written.")));
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 3),
+                 (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+    }
+
+    void channelsOfAHalfBoardThatAreNotFittedAreRefused()
+    {
+        QVERIFY(startUnit(halfBoardAddress, {QStringLiteral("--board"), QStringLiteral("half")}));
+        QCOMPARE(runCli({"measure", halfBoardAddress, "--channels", "smu1,smu2"}), 2);
+        QVERIFY(err().contains(QStringLiteral("smu2 is not fitted on the half board at %1").arg(halfBoardAddress)));
+        QCOMPARE(runCli({"iv", halfBoardAddress, "--secondary", "0.5"}), 2);
+        // Only the opening of the unit reached it.
+        QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu2 set enabled True")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"

@@ -1,0 +1,339 @@
+#include "models/IVCurveModel.h"
+#include "models/KelvraSMU.h"
+#include "support/SimProcess.h"
+#include "util/Worker.h"
+
+#include <QStringList>
+#include <QTest>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+
+using models::IVCurveMap;
+using models::IVCurveModel;
+using models::IVCurveSettings;
+
+namespace {
+
+const QString unitAddress = QStringLiteral("127.0.0.53");
+
+// Receives a sweep worker's signals on this thread, as the IV presenter does.
+class SweepRecorder : public QObject {
+public:
+    explicit SweepRecorder(const util::WorkerSignals* workerSignals)
+    {
+        using util::WorkerSignals;
+        connect(workerSignals, &WorkerSignals::data, this, [this](const QVariant& value) {
+            events << QStringLiteral("data");
+            emitted << value.value<IVCurveMap>();
+            if (onData) {
+                onData(emitted.size());
+            }
+        });
+        connect(workerSignals, &WorkerSignals::result, this, [this](const QVariant& value) {
+            events << QStringLiteral("result");
+            result = value.value<IVCurveMap>();
+        });
+        connect(workerSignals, &WorkerSignals::comm_error, this, [this](const util::ErrorInfo& info) {
+            events << QStringLiteral("comm_error");
+            error = info;
+        });
+        connect(workerSignals, &WorkerSignals::error, this, [this](const util::ErrorInfo& info) {
+            events << QStringLiteral("error");
+            error = info;
+        });
+        connect(workerSignals, &WorkerSignals::finished, this, [this] { events << QStringLiteral("finished"); });
+    }
+
+    bool finished() const { return events.contains(QStringLiteral("finished")); }
+    QStringList outline() const
+    {
+        QStringList collapsed;
+        for (const QString& event : events) {
+            if (collapsed.isEmpty() || event != QLatin1String("data") || collapsed.last() != event) {
+                collapsed << event;
+            }
+        }
+        return collapsed;
+    }
+
+    QStringList events;
+    QList<IVCurveMap> emitted;
+    IVCurveMap result;
+    util::ErrorInfo error;
+    std::function<void(qsizetype)> onData;
+};
+
+IVCurveSettings sweep(double start, double end, double step)
+{
+    IVCurveSettings settings;
+    settings.voltage_source = 1;
+    settings.current_range = 2;
+    settings.osr = 3;
+    settings.start_voltage = start;
+    settings.end_voltage = end;
+    settings.step_voltage = step;
+    return settings;
+}
+
+// The voltages the sweep set, from the log's "smuN set voltage" commands.
+QStringList setVoltages(const QStringList& log, const QString& channel)
+{
+    QStringList voltages;
+    const QString prefix = channel + QStringLiteral(" set voltage ");
+    for (const QString& command : log) {
+        if (command.startsWith(prefix)) {
+            voltages << command.mid(prefix.size());
+        }
+    }
+    return voltages;
+}
+
+}  // namespace
+
+class TestIVCurveModel : public QObject {
+    Q_OBJECT
+
+private:
+    QThreadPool m_pool;
+    std::unique_ptr<SimProcess> m_sim;
+    std::shared_ptr<models::KelvraSMU> m_smu;
+    IVCurveModel m_model;
+    std::unique_ptr<SweepRecorder> m_recorder;
+
+    bool startUnit(const QStringList& extra = {})
+    {
+        m_sim = std::make_unique<SimProcess>(unitAddress, QStringList{QStringLiteral("--no-noise")} + extra);
+        if (!m_sim->start()) {
+            return false;
+        }
+        m_smu = std::make_shared<models::KelvraSMU>(unitAddress);
+        m_sim->clearCommandLog();
+        return true;
+    }
+
+    // Starts the sweep as the IV presenter does: a pooled worker around measureIV.
+    void startSweep(const IVCurveSettings& settings)
+    {
+        auto* worker = new util::Worker([this, smu = m_smu, settings](util::WorkerSignals& workerSignals) {
+            return QVariant::fromValue(m_model.measureIV(smu, settings, workerSignals));
+        });
+        m_recorder = std::make_unique<SweepRecorder>(worker->signalsObject());
+        m_pool.start(worker);
+    }
+
+    bool waitForEnd()
+    {
+        const bool ended = QTest::qWaitFor([this] { return m_recorder->finished(); }, 20000);
+        m_pool.waitForDone();
+        QCoreApplication::processEvents();
+        return ended;
+    }
+
+    const QStringList closing{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"};
+
+private slots:
+    void cleanup()
+    {
+        m_model.stopMeasurement();
+        m_pool.waitForDone();
+        m_recorder.reset();
+        m_smu.reset();
+        m_sim.reset();
+    }
+
+    void everyPointIsEmittedAsAGrowingCopy()
+    {
+        QVERIFY(startUnit());
+        startSweep(sweep(0.0, 1.0, 0.1));
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
+        QCOMPARE(m_recorder->emitted.size(), 11);
+        for (int i = 0; i < 11; ++i) {
+            // Each emission kept the length it had when it was sent.
+            QCOMPARE(m_recorder->emitted.at(i).size(), qsizetype{i + 1});
+        }
+        QCOMPARE(m_recorder->result, m_recorder->emitted.last());
+        QVERIFY(qAbs(m_recorder->result.voltage.last() - 1.0) < 1e-6);
+        QVERIFY(qAbs(m_recorder->result.current.last() - 1.0 / 1000) < 1e-7);
+        QCOMPARE(setVoltages(m_sim->commandLog(), QStringLiteral("smu1")),
+                 (QStringList{"0.0", "0.0", "0.1", "0.2", "0.30000000000000004", "0.4", "0.5", "0.6000000000000001",
+                              "0.7000000000000001", "0.8", "0.9", "1.0", "0.0"}));
+    }
+
+    void fixedRangeSweepSendsExactlyTheseCommands()
+    {
+        QVERIFY(startUnit());
+        startSweep(sweep(0.0, 0.5, 0.5));
+        QVERIFY(waitForEnd());
+
+        // No secondary voltage: SMU 2 hears nothing before the closing switch-off.
+        QCOMPARE(m_sim->commandLog(),
+                 (QStringList{"smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
+                              "smu1 set enabled True", "smu1 set voltage 0.0", "smu1 measure", "smu1 set voltage 0.5",
+                              "smu1 measure"} +
+                  closing));
+    }
+
+    void hysteresisSweepsBackThroughTheSamePoints()
+    {
+        QVERIFY(startUnit());
+        IVCurveSettings settings = sweep(0.0, 0.2, 0.1);
+        settings.hysteresis = true;
+        startSweep(settings);
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(setVoltages(m_sim->commandLog(), QStringLiteral("smu1")),
+                 (QStringList{"0.0", "0.0", "0.1", "0.2", "0.2", "0.1", "0.0", "0.0"}));
+        QCOMPARE(m_recorder->result.size(), qsizetype{6});
+        QCOMPARE(m_recorder->emitted.size(), 6);
+        const QList<double> measured = m_recorder->result.voltage;
+        QVERIFY(measured.at(2) > measured.at(1) && measured.at(4) < measured.at(3));
+    }
+
+    void stopDuringTheSettleWaitAbandonsThatPoint()
+    {
+        QVERIFY(startUnit());
+        IVCurveSettings settings = sweep(0.0, 1.0, 0.1);
+        settings.settle_time = 0.3;
+        settings.hysteresis = true;
+        startSweep(settings);
+        // The fourth point's voltage is set: its settle wait is on.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 0.30000000000000004")); },
+            10000));
+        m_model.stopMeasurement();
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
+        QCOMPARE(m_recorder->emitted.size(), 3);
+        QCOMPARE(m_recorder->result.size(), qsizetype{3});
+        const QStringList log = m_sim->commandLog();
+        const qsizetype fourth = log.indexOf(QStringLiteral("smu1 set voltage 0.30000000000000004"));
+        QCOMPARE(log.mid(fourth + 1), closing);
+    }
+
+    void stopDuringAMeasureExchangeKeepsThatPointUnemitted()
+    {
+        QVERIFY(startUnit({QStringLiteral("--late"), QStringLiteral("150")}));
+        startSweep(sweep(0.0, 0.4, 0.1));
+        QVERIFY(
+            QTest::qWaitFor([this] { return m_sim->commandLog().count(QStringLiteral("smu1 measure")) == 2; }, 10000));
+        m_model.stopMeasurement();
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->result.size(), qsizetype{2});
+        QCOMPARE(m_recorder->emitted.size(), 1);
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.lastIndexOf(QStringLiteral("smu1 measure")) + 1), closing);
+    }
+
+    void aSecondaryVoltageHoldsTheOtherChannel()
+    {
+        QVERIFY(startUnit());
+        IVCurveSettings settings = sweep(0.0, 0.1, 0.1);
+        settings.voltage_source = 2;
+        settings.current_range = 1;
+        settings.osr = 5;
+        settings.secondary_voltage = -0.5;
+        startSweep(settings);
+        QVERIFY(waitForEnd());
+
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(0, 9),
+                 (QStringList{"smu2 set range 1", "smu2 set limiti 0.225", "smu2 set osr 5", "smu2 set voltage 0.0",
+                              "smu1 set range 1", "smu1 set limiti 0.225", "smu1 set voltage -0.5",
+                              "smu2 set enabled True", "smu1 set enabled True"}));
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+    }
+
+    void autorangeStartsOnRangeOneAndGoesOnFromWhereItStopped()
+    {
+        QVERIFY(startUnit());
+        IVCurveSettings settings = sweep(0.5, 1.0, 0.5);
+        settings.current_range = 0;
+        settings.osr = 5;
+        startSweep(settings);
+        QVERIFY(waitForEnd());
+
+        // 1 kOhm: 0.5 mA fits range 3 after two steps down; 1 mA at the next point still does.
+        QCOMPARE(
+            m_sim->commandLog(),
+            (QStringList{"smu1 set range 1", "smu1 set limiti 0.225", "smu1 set osr 5", "smu1 set voltage 0.5",
+                         "smu1 set enabled True", "smu1 oneshot 0.5", "smu1 get error", "smu1 set range 2",
+                         "smu1 set limiti 0.0225", "smu1 oneshot 0.5", "smu1 set range 3", "smu1 set limiti 0.00225",
+                         "smu1 oneshot 0.5", "smu1 measure", "smu1 oneshot 1.0", "smu1 get error", "smu1 measure"} +
+             closing));
+        QVERIFY(m_model.autoRange());
+    }
+
+    void aSweepThatFailsStillSwitchesTheChannelsOff()
+    {
+        // Eleven commands set the sweep up; the second point's measurement gets no reply.
+        QVERIFY(startUnit({QStringLiteral("--drop-after"), QStringLiteral("14")}));
+        startSweep(sweep(0.0, 1.0, 0.1));
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->events, (QStringList{"data", "comm_error", "finished"}));
+        QCOMPARE(m_recorder->error.message, QStringLiteral("Error measuring smu1: measure returned no values."));
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 4), QStringList{"smu1 measure"} + closing);
+    }
+
+    void aUnitThatDisappearsMidSweepIsACommunicationFailure()
+    {
+        QVERIFY(startUnit());
+        startSweep(sweep(0.0, 1.0, 0.01));
+        m_recorder->onData = [this](qsizetype count) {
+            if (count == 2) {
+                m_sim->stop();
+            }
+        };
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->outline(), (QStringList{"data", "comm_error", "finished"}));
+        QCOMPARE(m_recorder->error.title, QStringLiteral("ConnectionError"));
+    }
+
+    void badSettingsAreRefusedBeforeTheUnitHearsAnything_data()
+    {
+        QTest::addColumn<IVCurveSettings>("settings");
+
+        QTest::newRow("zero step") << sweep(0.0, 1.0, 0.0);
+        QTest::newRow("absurd step") << sweep(-10.0, 10.0, 1e-7);
+        IVCurveSettings negativeSettle = sweep(0.0, 1.0, 0.1);
+        negativeSettle.settle_time = -1.0;
+        QTest::newRow("negative settle time") << negativeSettle;
+    }
+
+    void badSettingsAreRefusedBeforeTheUnitHearsAnything()
+    {
+        QFETCH(IVCurveSettings, settings);
+        QVERIFY(startUnit());
+        startSweep(settings);
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->events, (QStringList{"error", "finished"}));
+        QCOMPARE(m_recorder->error.title, QStringLiteral("BadArgument"));
+        // Nothing at all, not even the closing switch-off, since nothing was switched on: a
+        // command sent now is the first the unit hears.
+        m_smu->getVersions();
+        QVERIFY(m_sim->waitForCommandCount(1));
+        QCOMPARE(m_sim->commandLog(), QStringList{"version"});
+    }
+
+    void aStopBeforeTheSweepRunsIsForgotten()
+    {
+        QVERIFY(startUnit());
+        m_model.stopMeasurement();
+        startSweep(sweep(0.0, 0.2, 0.1));
+        QVERIFY(waitForEnd());
+        QCOMPARE(m_recorder->result.size(), qsizetype{3});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIVCurveModel)
+#include "test_iv_curve_model.moc"

@@ -1,0 +1,168 @@
+#include "cli/CliFailures.h"
+#include "cli/CommandLine.h"
+
+#include <QTest>
+
+using namespace cli;
+
+class TestCliArguments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void measureTakesChannelsCountAndSettings()
+    {
+        const Invocation invocation = parseCommandLine(
+            {"measure", "127.0.0.1", "--channels", "smu1, vsense2,smu1", "--count", "25", "--output", "run.txt",
+             "--smu1-voltage", "-0.5", "--smu1-range", "3", "--smu1-ilimit", "2e-3", "--vsense2-osr", "9"});
+        const auto& options = std::get<MeasureOptions>(invocation);
+        QCOMPARE(options.address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(options.channels, (QStringList{"smu1", "vsense2"}));
+        QCOMPARE(options.count, std::optional<long long>(25));
+        QVERIFY(!options.duration);
+        QCOMPARE(options.output.path, QStringLiteral("run.txt"));
+        QVERIFY(options.output.format == TableTarget::Format::Text);
+        QCOMPARE(options.smu[0].voltage, std::optional<double>(-0.5));
+        QCOMPARE(options.smu[0].i_range, std::optional<int>(3));
+        QCOMPARE(options.smu[0].i_limit, std::optional<double>(0.002));
+        QVERIFY(!options.smu[0].osr && !options.smu[0].v_limit);
+        QCOMPARE(options.vsense_osr[1], std::optional<int>(9));
+    }
+
+    void measureDefaultsToSmuOneOnStandardOutput()
+    {
+        const auto options = std::get<MeasureOptions>(parseCommandLine({"measure", "COM7", "--format", "txt"}));
+        QCOMPARE(options.channels, QStringList{"smu1"});
+        QVERIFY(!options.count && !options.duration);
+        QVERIFY(!options.output.toFile());
+        QVERIFY(options.output.format == TableTarget::Format::Text);
+    }
+
+    void ivTakesEverySweepSetting()
+    {
+        const auto options = std::get<IvOptions>(parseCommandLine(
+            {"iv",           "192.168.1.40", "--source", "2",       "--range", "0",        "--osr",    "7",
+             "--start",      "-1",           "--end",    "1",       "--step",  "-0.25",    "--settle", "0.5",
+             "--hysteresis", "--secondary",  "-0.5",     "--label", "Cell A",  "--output", "curve.csv"}));
+        const models::IVCurveSettings& settings = options.settings;
+        QCOMPARE(settings.voltage_source, 2);
+        QCOMPARE(settings.current_range, 0);
+        QCOMPARE(settings.osr, 7);
+        QCOMPARE(settings.start_voltage, -1.0);
+        QCOMPARE(settings.end_voltage, 1.0);
+        QCOMPARE(settings.step_voltage, -0.25);
+        QCOMPARE(settings.settle_time, 0.5);
+        QVERIFY(settings.hysteresis);
+        QCOMPARE(settings.secondary_voltage, -0.5);
+        QCOMPARE(settings.plot_label, QStringLiteral("Cell A"));
+        QVERIFY(options.output.format == TableTarget::Format::Csv);
+    }
+
+    void ivDefaultsAreTheIvTabsDefaults()
+    {
+        const auto settings = std::get<IvOptions>(parseCommandLine({"iv", "127.0.0.1"})).settings;
+        QCOMPARE(settings.voltage_source, 1);
+        QCOMPARE(settings.current_range, 0);
+        QCOMPARE(settings.osr, 5);
+        QCOMPARE(settings.start_voltage, 0.0);
+        QCOMPARE(settings.end_voltage, 1.0);
+        QCOMPARE(settings.step_voltage, 0.01);
+        QCOMPARE(settings.settle_time, 0.0);
+        QVERIFY(!settings.hysteresis);
+        QCOMPARE(settings.secondary_voltage, 0.0);
+        QVERIFY(settings.plot_label.isEmpty());
+    }
+
+    void setReadsTypedValues_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QVariant>("value");
+
+        QTest::newRow("negative voltage") << QStringList{"smu1", "voltage", "-0.5"} << QVariant(-0.5);
+        QTest::newRow("range") << QStringList{"SMU2", "range", "5"} << QVariant(5);
+        QTest::newRow("switch as yes") << QStringList{"vsense1", "enabled", "Yes"} << QVariant(true);
+        QTest::newRow("leds off") << QStringList{"unit", "leds", "off"} << QVariant(false);
+    }
+
+    void setReadsTypedValues()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QVariant, value);
+        const auto options = std::get<SetOptions>(parseCommandLine(QStringList{"set", "COM3"} + arguments));
+        QCOMPARE(options.channel, arguments.at(0).toLower());
+        QVariant parsed;
+        std::visit([&parsed](auto given) { parsed = QVariant::fromValue(given); }, options.value);
+        QCOMPARE(parsed, value);
+    }
+
+    void helpAndVersionAreRequests()
+    {
+        QVERIFY(std::holds_alternative<HelpRequest>(parseCommandLine({"--help"})));
+        QVERIFY(std::holds_alternative<VersionRequest>(parseCommandLine({"--version"})));
+        const auto help = std::get<HelpRequest>(parseCommandLine({"iv", "--help"}));
+        QVERIFY(help.text.contains(QLatin1String("--hysteresis")));
+        QVERIFY(help.text.contains(QLatin1String("Exit codes:")));
+        QVERIFY(std::holds_alternative<HelpRequest>(parseCommandLine({"set", "--help"})));
+    }
+
+    void mistakesAreRefusedWithAClearMessage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("nothing") << QStringList{} << "no command given; try 'quillon-cli --help'";
+        QTest::newRow("unknown command") << QStringList{"sweep"} << "unknown command 'sweep'; try 'quillon-cli --help'";
+        QTest::newRow("missing address") << QStringList{"info"} << "info: the unit's ADDRESS is missing";
+        QTest::newRow("unknown option") << QStringList{"measure", "COM3", "--speed", "2"}
+                                        << "measure: Unknown option 'speed'.";
+        QTest::newRow("zero count") << QStringList{"measure", "COM3", "--count", "0"}
+                                    << "--count takes a whole number of at least 1, not '0'";
+        QTest::newRow("count and duration") << QStringList{"measure", "COM3", "--count", "3", "--duration", "1"}
+                                            << "give --count or --duration, not both";
+        QTest::newRow("unknown channel") << QStringList{"measure", "COM3", "--channels", "smu1,smu3"}
+                                         << "--channels takes smu1, smu2, vsense1 and vsense2 separated by commas, not "
+                                            "'smu3'";
+        QTest::newRow("setting of a channel left off") << QStringList{"measure", "COM3", "--smu2-voltage", "1"}
+                                                       << "--smu2-voltage is given, but smu2 is not among --channels";
+        QTest::newRow("output of another type")
+            << QStringList{"measure", "COM3", "--output", "run.CSV"}
+            << "--output: Invalid file type: .CSV. The name must end in .csv or .txt.";
+        QTest::newRow("range out of the table")
+            << QStringList{"iv", "COM3", "--range", "6"} << "--range takes a whole number from 0 to 5, not '6'";
+        QTest::newRow("zero step") << QStringList{"iv", "COM3", "--step", "0"}
+                                   << "iv: The voltage step must not be zero.";
+        QTest::newRow("negative settle") << QStringList{"iv", "COM3", "--settle", "-0.1"}
+                                         << "iv: The settle time must not be negative, not -0.1 s.";
+        QTest::newRow("not a number") << QStringList{"iv", "COM3", "--end", "one"} << "--end takes a number, not 'one'";
+        QTest::newRow("infinite voltage")
+            << QStringList{"iv", "COM3", "--end", "inf"} << "--end takes a number, not 'inf'";
+        QTest::newRow("set with too few words")
+            << QStringList{"set", "COM3", "smu1", "voltage"}
+            << "set takes ADDRESS CHANNEL SETTING VALUE; try 'quillon-cli set --help'";
+        QTest::newRow("set range out of the table") << QStringList{"set", "COM3", "smu1", "range", "0"}
+                                                    << "smu1 range takes a whole number from 1 to 5, not '0'";
+        QTest::newRow("set a vsense voltage") << QStringList{"set", "COM3", "vsense1", "voltage", "1"}
+                                              << "vsense1 has no setting 'voltage'; try 'quillon-cli set --help'";
+        QTest::newRow("set a negative limit")
+            << QStringList{"set", "COM3", "smu1", "ilimit", "-1"} << "smu1 ilimit takes a limit above 0, not '-1'";
+        QTest::newRow("switch neither on nor off")
+            << QStringList{"set", "COM3", "unit", "fan", "auto"} << "unit fan takes on or off, not 'auto'";
+        QTest::newRow("discovery elsewhere than IPv4") << QStringList{"list", "--discovery-address", "localhost"}
+                                                       << "--discovery-address takes IPv4 addresses separated by "
+                                                          "commas, not 'localhost'";
+    }
+
+    void mistakesAreRefusedWithAClearMessage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        try {
+            parseCommandLine(arguments);
+            QFAIL("the command line was accepted");
+        } catch (const UsageError& failure) {
+            QCOMPARE(failure.message(), message);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliArguments)
+#include "test_cli_arguments.moc"
