@@ -174,6 +174,7 @@ QByteArray SerialConnection::readLine()
         throw util::SerialPortError(QStringLiteral("Port %1 is not open").arg(m_port));
     }
     const auto deadline = detail::Clock::now() + detail::seconds(m_timeout);
+    bool expired = false;
     for (;;) {
         const qsizetype lineFeed = m_pending.indexOf('\n');
         if (lineFeed >= 0 && lineFeed < MAX_REPLY_BYTES) {
@@ -186,9 +187,11 @@ QByteArray SerialConnection::readLine()
             throw util::SerialPortError(
                 QStringLiteral("The reply from %1 is longer than %2 bytes").arg(m_port).arg(MAX_REPLY_BYTES));
         }
-        if (!receiveUntil(deadline)) {
+        // At the time-out the reply is what has arrived, even while more keeps coming.
+        if (expired || !receiveUntil(deadline)) {
             return std::exchange(m_pending, {});
         }
+        expired = detail::Clock::now() >= deadline;
     }
 }
 
@@ -198,10 +201,9 @@ QByteArray SerialConnection::readBytes(qsizetype count)
         throw util::SerialPortError(QStringLiteral("Port %1 is not open").arg(m_port));
     }
     const auto deadline = detail::Clock::now() + detail::seconds(m_timeout);
-    while (m_pending.size() < count) {
-        if (!receiveUntil(deadline)) {
-            break;
-        }
+    bool expired = false;
+    while (m_pending.size() < count && !expired && receiveUntil(deadline)) {
+        expired = detail::Clock::now() >= deadline;
     }
     QByteArray bytes = m_pending.left(count);
     m_pending.remove(0, bytes.size());

@@ -4,6 +4,7 @@
 #include "vantorix/Logging.h"
 #include "vantorix/ReplyText.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
@@ -156,9 +157,19 @@ QByteArray SocketConnection::receiveReply()
     QByteArray reply;
     std::array<char, CHUNK_SIZE> chunk{};
     const auto firstByteDeadline = detail::Clock::now() + FIRST_BYTE_TIME;
+    // Set at the first byte: a peer that drips bytes without ever ending its line is not
+    // waited for without end.
+    detail::Clock::time_point replyDeadline;
     for (;;) {
-        const int timeout =
-            reply.isEmpty() ? detail::millisecondsUntil(firstByteDeadline) : static_cast<int>(QUIET_TIME.count());
+        int timeout = detail::millisecondsUntil(firstByteDeadline);
+        if (!reply.isEmpty()) {
+            if (detail::Clock::now() >= replyDeadline) {
+                qCWarning(logger) << "The reply from" << description() << "did not end within" << LONGEST_REPLY.count()
+                                  << "ms; taking the" << reply.size() << "bytes that came";
+                return reply;
+            }
+            timeout = std::min(static_cast<int>(QUIET_TIME.count()), detail::millisecondsUntil(replyDeadline));
+        }
         pollfd waiting{m_fd, POLLIN, 0};
         const int ready = ::poll(&waiting, 1, timeout);
         if (ready < 0) {
@@ -190,6 +201,9 @@ QByteArray SocketConnection::receiveReply()
                 QStringLiteral("The reply from %1 is longer than %2 bytes").arg(description()).arg(MAX_REPLY_BYTES);
             close();
             throw util::ConnectionError(message);
+        }
+        if (reply.isEmpty()) {
+            replyDeadline = detail::Clock::now() + LONGEST_REPLY;
         }
         reply.append(chunk.data(), take);
         if (lineFeed) {

@@ -10,14 +10,15 @@ namespace vantorix {
 //
 // A query's reply is complete at its first line feed. The first byte is awaited at most
 // FIRST_BYTE_TIME, after which the reply is empty; a reply that has begun but has no line
-// feed ends after QUIET_TIME without data. A peer that closes the connection ends the
-// reply with what arrived; one that sends more than MAX_REPLY_BYTES, or resets the
-// connection, is a util::ConnectionError.
+// feed ends after QUIET_TIME without data, or at the latest LONGEST_REPLY after its first
+// byte. A peer that closes the connection ends the reply with what arrived; one that sends
+// more than MAX_REPLY_BYTES, or resets the connection, is a util::ConnectionError.
 class SocketConnection : public Connection {
 public:
     static constexpr int CHUNK_SIZE = 576;
     static constexpr std::chrono::milliseconds QUIET_TIME{70};
     static constexpr std::chrono::milliseconds FIRST_BYTE_TIME{1000};
+    static constexpr std::chrono::milliseconds LONGEST_REPLY{5000};
 
     // Fails with util::ConnectionError when the connection is refused or the host is
     // unreachable or unknown, util::BadArgument for a port outside 1 to 65535.

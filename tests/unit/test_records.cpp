@@ -6,7 +6,6 @@
 #include "models/data_models/SmuProperties.h"
 #include "util/Failures.h"
 
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -65,9 +64,13 @@ private slots:
         RecordSender sender;
         QThread thread;
         sender.moveToThread(&thread);
-        QSignalSpy dataSpy(&sender, &RecordSender::data_signal);
-        QList<models::IVCurveMap> curves;
+        // Received on this thread, by queued connection, as the presenters receive them.
         QObject receiver;
+        QList<models::AllSmuData> samples;
+        QList<models::IVCurveMap> curves;
+        connect(
+            &sender, &RecordSender::data_signal, &receiver,
+            [&samples](const models::AllSmuData& data) { samples << data; }, Qt::QueuedConnection);
         connect(
             &sender, &RecordSender::curve_signal, &receiver,
             [&curves](const models::IVCurveMap& curve) { curves << curve; }, Qt::QueuedConnection);
@@ -79,12 +82,12 @@ private slots:
             growing.append(0.2, 2e-6);  // the sweep goes on extending its own
             emit sender.data_signal(models::AllSmuData{QStringLiteral("24-05-17 14:03:59"), {1.5, 0.002}});
         });
-        QVERIFY(dataSpy.wait(5000));
+        QTRY_COMPARE(samples.size(), 1);
         QTRY_COMPARE(curves.size(), 1);
-        QCOMPARE(curves.front().size(), 1);
-        QCOMPARE(dataSpy.front().front().value<models::AllSmuData>().smu1.current, 0.002);
         thread.quit();
         thread.wait();
+        QCOMPARE(curves.front().size(), 1);
+        QCOMPARE(samples.front().smu1.current, 0.002);
         QVERIFY(QMetaType::fromName("models::LongTime").isValid());
     }
 

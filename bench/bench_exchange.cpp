@@ -1,0 +1,84 @@
+// One query exchange with the simulated unit, as the unit model makes it: open the
+// connection, write the command, read and format the reply, close. Prints the median and
+// the 90th percentile over loopback TCP and over a pty paced at 9600 baud.
+#include "support/SimProcess.h"
+#include "vantorix/ConnectionTuple.h"
+#include "vantorix/Device.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double median;
+    double p90;
+};
+
+Figures measure(const QString& address, int port, int rounds, std::optional<double> pause)
+{
+    std::vector<double> milliseconds;
+    milliseconds.reserve(static_cast<size_t>(rounds));
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        vantorix::Device device(address, port);
+        const vantorix::Reply reply = device["smu1"]["measure"](vantorix::Options{.sleep_time = pause});
+        device.close();
+        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (!reply.isMatrix()) {
+            std::fprintf(stderr, "unexpected reply %s\n", qPrintable(reply.toString()));
+            std::exit(1);
+        }
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    return {milliseconds[milliseconds.size() / 2], milliseconds[milliseconds.size() * 9 / 10]};
+}
+
+void print(const char* what, const Figures& figures)
+{
+    std::printf("%-44s median %8.3f ms   p90 %8.3f ms\n", what, figures.median, figures.p90);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir directory;
+    const QString link = directory.filePath(QStringLiteral("bench-tty"));
+    const QString address = QStringLiteral("127.0.0.14");
+    SimProcess unit(address, {QStringLiteral("--serial"), link, QStringLiteral("--no-noise")});
+    if (!directory.isValid() || !unit.start()) {
+        std::fprintf(stderr, "quillon-sim did not start\n");
+        return 1;
+    }
+    // A channel that is on, so that the reply carries real digits.
+    {
+        vantorix::Device device(address, vantorix::TCP_PORT);
+        device["smu1"]["set"]["voltage"](1.5, vantorix::noReply);
+    }
+    {
+        vantorix::Device device(address, vantorix::TCP_PORT);
+        device["smu1"]["set"]["enabled"](true, vantorix::noReply);
+    }
+    {
+        vantorix::Device device(address, vantorix::TCP_PORT);
+        const auto reply = device.command(QStringLiteral("smu1 measure"), true);
+        std::printf("reply: %s (%lld bytes)\n", qPrintable(reply.value_or(QString()).trimmed()),
+                    static_cast<long long>(reply.value_or(QString()).toUtf8().size()));
+    }
+    // Warm up the connection paths before timing them.
+    measure(address, vantorix::TCP_PORT, 20, std::nullopt);
+
+    print("TCP loopback, \"smu1 measure\", no pause", measure(address, vantorix::TCP_PORT, 1000, std::nullopt));
+    print("TCP loopback, with the 1 ms pause", measure(address, vantorix::TCP_PORT, 200, 0.001));
+    print("pty at 9600 baud, \"smu1 measure\", no pause", measure(link, 0, 60, std::nullopt));
+    std::printf("%-44s %8.3f ms (every TCP query under the quiet rule)\n", "quiet-rule floor", 70.0);
+    return 0;
+}
