@@ -4,6 +4,8 @@
 #include "util/Worker.h"
 
 #include <QStringList>
+#include "support/TestHelpers.h"
+
 #include <QTest>
 #include <QThreadPool>
 
@@ -47,16 +49,7 @@ public:
     }
 
     bool finished() const { return events.contains(QStringLiteral("finished")); }
-    QStringList outline() const
-    {
-        QStringList collapsed;
-        for (const QString& event : events) {
-            if (collapsed.isEmpty() || event != QLatin1String("data") || collapsed.last() != event) {
-                collapsed << event;
-            }
-        }
-        return collapsed;
-    }
+    QStringList outline() const { return testhelpers::outline(events); }
 
     QStringList events;
     QList<IVCurveMap> emitted;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include "support/TestHelpers.h"
+
 #include <QTest>
 #include <QThreadPool>
 
@@ -49,16 +51,7 @@ public:
 
     bool finished() const { return events.contains(QStringLiteral("finished")); }
     // The events without the run of samples in the middle: "data" once for any number.
-    QStringList outline() const
-    {
-        QStringList collapsed;
-        for (const QString& event : events) {
-            if (collapsed.isEmpty() || event != QLatin1String("data") || collapsed.last() != event) {
-                collapsed << event;
-            }
-        }
-        return collapsed;
-    }
+    QStringList outline() const { return testhelpers::outline(events); }
 
     QStringList events;
     QList<AllSmuData> samples;

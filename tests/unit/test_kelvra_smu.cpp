@@ -7,6 +7,8 @@
 #include "vantorix/CommandRecorder.h"
 
 #include <QElapsedTimer>
+#include "support/TestHelpers.h"
+
 #include <QTest>
 
 #include <memory>
@@ -22,15 +24,7 @@ QString serialText(int year, int model)
     return QString::number(serial.value(), 16).toUpper() + QLatin1Char('\n');
 }
 
-template <typename Failure, typename Call> QString failureMessage(Call&& call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
+using testhelpers::failureMessage;
 
 std::function<void()> raising(auto failure)
 {

@@ -6,6 +6,8 @@
 #include "vantorix/CommandRecorder.h"
 
 #include <QElapsedTimer>
+#include "support/TestHelpers.h"
+
 #include <QTest>
 
 #include <memory>
@@ -22,15 +24,7 @@ const vantorix::ConnectionTuple serialPort{QStringLiteral("COM3"), 0};
 
 // The message of the failure of kind Failure that the call ends with; another kind
 // passes through and fails the test.
-template <typename Failure, typename Call> QString failureMessage(Call&& call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("<no failure>");
-}
+using testhelpers::failureMessage;
 
 std::function<void()> raising(auto failure)
 {
