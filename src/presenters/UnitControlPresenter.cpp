@@ -1,6 +1,7 @@
 #include "presenters/UnitControlPresenter.h"
 
 #include "models/KelvraSMU.h"
+#include "models/MeasureThread.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 
@@ -48,19 +49,17 @@ void UnitControlPresenter::startReset()
         return;
     }
     m_connected = false;
-    std::shared_ptr<models::KelvraSMU> smu = m_smu;
-    m_threadPool.start([this, smu] {
-        try {
-            smu->disconnect();
-            smu->reset();
-            const QString address = smu->address();
-            QMetaObject::invokeMethod(
-                this, [this, address] { emit reset_signal(address); }, Qt::QueuedConnection);
-        } catch (const std::exception& failure) {
-            // Nothing may escape a pool task; any failure ends the reset as a failed one.
-            util::logTraceback(lcUnitControl(), failure);
-            QMetaObject::invokeMethod(
-                this, [this] { emit reset_error_signal(); }, Qt::QueuedConnection);
-        }
-    });
+    // The measurement loop's one-off reset task: all channels off, "reset", the wait.
+    const auto task = std::make_shared<models::MeasureThread>(m_smu);
+    const QString address = m_smu->address();
+    const models::MeasureSignals* taskSignals = task->signalsObject();
+    connect(taskSignals, &models::MeasureSignals::reset, this, [this, address] { emit reset_signal(address); });
+    const auto failed = [this](const util::ErrorInfo& error) {
+        qCCritical(lcUnitControl).noquote() << error.trace.join(QLatin1Char('\n'));
+        emit reset_error_signal();
+    };
+    connect(taskSignals, &models::MeasureSignals::com_error, this, failed);
+    connect(taskSignals, &models::MeasureSignals::error, this, failed);
+    task->resetSmu();
+    models::MeasureThread::start(m_threadPool, task);
 }

@@ -16,10 +16,10 @@ class KelvraSMU;
 // window. It offers the operations and signals the control panel presenter offers for them,
 // so that the main window's wiring moves over unchanged once that presenter measures:
 // with no measurement loop, a setting change runs at once on the GUI thread and the reset
-// runs as a one-off task on the thread pool.
+// runs as the measurement loop's one-off reset task on the thread pool.
 //
 // Threads: everything is called on the GUI thread. The reset task is the only user of the
-// unit while it runs (the tool bar is disabled); its outcome comes back as a queued call.
+// unit while it runs (the tool bar is disabled); its outcome comes back by queued signal.
 class UnitControlPresenter : public QObject {
     Q_OBJECT
 
