@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
         const QString log = dir.filePath(QStringLiteral("Kelvra Quillon.log"));
         QElapsedTimer clock;
         clock.start();
-        program.start(testpaths::binary("quillon"), {QStringLiteral("--discovery-address"), QStringLiteral("127.0.0.101")});
+        program.start(testpaths::binary("quillon"),
+                      {QStringLiteral("--discovery-address"), QStringLiteral("127.0.0.101")});
         program.waitForStarted();
         while (clock.elapsed() < 20000) {
             QFile file(log);
@@ -67,7 +68,8 @@ int main(int argc, char* argv[])
     }
     std::sort(times.begin(), times.end());
     std::sort(memory.begin(), memory.end());
-    std::printf("startup median=%.0f ms (min %.0f, max %.0f) over %d runs\n", times[runs / 2], times.front(), times.back(), runs);
+    std::printf("startup median=%.0f ms (min %.0f, max %.0f) over %d runs\n", times[runs / 2], times.front(),
+                times.back(), runs);
     std::printf("idle memory median=%.1f MB resident\n", memory[runs / 2]);
     return 0;
 }

@@ -59,7 +59,7 @@ void polishWindow()
     (void)tabs.grab();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

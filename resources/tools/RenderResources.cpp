@@ -136,12 +136,12 @@ int makeIco(const QStringList& args)
     quint32 offset = headerSize + entrySize * static_cast<quint32>(images.size());
     for (qsizetype i = 0; i < images.size(); ++i) {
         const char side = static_cast<char>(sizes.at(i) == 256 ? 0 : sizes.at(i));
-        out.append(side); // width, 0 meaning 256
-        out.append(side); // height
-        out.append('\0'); // palette colours
-        out.append('\0'); // reserved
-        putLE16(out, 1);  // colour planes
-        putLE16(out, 32); // bits per pixel
+        out.append(side);  // width, 0 meaning 256
+        out.append(side);  // height
+        out.append('\0');  // palette colours
+        out.append('\0');  // reserved
+        putLE16(out, 1);   // colour planes
+        putLE16(out, 32);  // bits per pixel
         putLE32(out, static_cast<quint32>(images.at(i).size()));
         putLE32(out, offset);
         offset += static_cast<quint32>(images.at(i).size());
@@ -153,7 +153,7 @@ int makeIco(const QStringList& args)
     return writeAll(args.at(1), out, error) ? 0 : fail(error);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -108,7 +108,7 @@ QString reasonOf(const QFileDevice& file)
     throw util::FileSystemError(message);
 }
 
-} // namespace
+}  // namespace
 
 void saveToFile(const Table& rows, const QString& path)
 {
@@ -156,4 +156,4 @@ void appendToFile(const Table& rows, const QString& path)
     file.close();
 }
 
-} // namespace files
+}  // namespace files

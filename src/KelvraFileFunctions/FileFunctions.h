@@ -37,4 +37,4 @@ void saveToFile(const Table& rows, const QString& path);
 // Throws as saveToFile.
 void appendToFile(const Table& rows, const QString& path);
 
-} // namespace files
+}  // namespace files

@@ -30,7 +30,7 @@ bool hasForbiddenCharacter(const QString& fileName)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool validFullPathCheck(const QString& fullPath)
 {
@@ -64,4 +64,4 @@ bool validSaveCheck(const QString& directory, const QString& fileName)
     return true;
 }
 
-} // namespace files
+}  // namespace files

@@ -18,4 +18,4 @@ bool validFullPathCheck(const QString& fullPath);
 // "Save path is not writable".
 bool validSaveCheck(const QString& directory, const QString& fileName);
 
-} // namespace files
+}  // namespace files

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double iconScale = 0.75;
 
-} // namespace
+}  // namespace
 
 AutoSizeControlButton::AutoSizeControlButton(const QIcon& icon, const QString& text, QWidget* parent)
     : ControlButton(icon, text, parent)

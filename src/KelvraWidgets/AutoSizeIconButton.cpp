@@ -16,7 +16,7 @@ double validScale(double scale)
     return scale;
 }
 
-} // namespace
+}  // namespace
 
 AutoSizeIconButton::AutoSizeIconButton(const QIcon& icon, double scale, QWidget* parent)
     : IconButton(icon, 15, parent), m_scale(validScale(scale))

@@ -5,7 +5,7 @@ namespace {
 const QString milliamps = QStringLiteral(" mA");
 const QString microamps = QStringLiteral(" \u03BCA");
 
-} // namespace
+}  // namespace
 
 CurrentSpinBox::CurrentSpinBox(QWidget* parent) : BoundedDoubleSpinBox(parent)
 {

@@ -13,7 +13,7 @@ QIcon folderIcon()
     return icons::icon(QStringLiteral("mdi6.folder"), QGuiApplication::palette().color(QPalette::ButtonText));
 }
 
-} // namespace
+}  // namespace
 
 DirectoryLineEdit::DirectoryLineEdit(const QString& text, QWidget* parent)
     : QLineEdit(text, parent), open(addAction(folderIcon(), QLineEdit::TrailingPosition))

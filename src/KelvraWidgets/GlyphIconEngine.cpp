@@ -30,7 +30,7 @@ QString cacheKey(const QStringList& paths, const QColor& colour, const QSize& pi
         .arg(pixels.height());
 }
 
-} // namespace
+}  // namespace
 
 GlyphIconEngine::GlyphIconEngine(QStringList paths, QColor colour) : m_paths(std::move(paths)), m_colour(colour) {}
 

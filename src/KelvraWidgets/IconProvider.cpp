@@ -25,7 +25,7 @@ QStringList existingPaths(const QStringList& glyphs)
     return paths;
 }
 
-} // namespace
+}  // namespace
 
 QColor defaultColour()
 {
@@ -70,4 +70,4 @@ QPixmap pixmap(const QString& glyph, const QColor& colour, const QSize& size, qr
     return GlyphIconEngine::render(paths, colour, size, dpr);
 }
 
-} // namespace icons
+}  // namespace icons

@@ -39,4 +39,4 @@ bool hasGlyph(const QString& glyph);
 // that is not of the form "set.name".
 QString glyphPath(const QString& glyph);
 
-} // namespace icons
+}  // namespace icons

@@ -26,7 +26,7 @@ const Tints& tintsFor(bool checked, bool dark)
     return dark ? uncheckedDark : uncheckedLight;
 }
 
-} // namespace
+}  // namespace
 
 RGIconToggleButton::RGIconToggleButton(const QString& uncheckedGlyph, const QString& checkedGlyph, double scale,
                                        QWidget* parent)

@@ -4,7 +4,7 @@ namespace {
 
 const QString micro = QStringLiteral("\u03BC");
 
-} // namespace
+}  // namespace
 
 RangeComboBox::RangeComboBox(QWidget* parent) : QComboBox(parent)
 {

@@ -103,7 +103,7 @@ QString readStylesheet(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-} // namespace
+}  // namespace
 
 void addOpenSans()
 {

@@ -19,7 +19,7 @@ void setUpField(QAbstractSpinBox* field, const QString& suffix)
     }
 }
 
-} // namespace
+}  // namespace
 
 TimeWidget::TimeWidget(QWidget* parent)
     : QWidget(parent), hour_spinbox(new BoundedSpinBox(this)), minute_spinbox(new BoundedSpinBox(this)),

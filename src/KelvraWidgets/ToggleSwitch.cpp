@@ -12,7 +12,7 @@ namespace {
 
 constexpr int slideMilliseconds = 120;
 
-} // namespace
+}  // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget* parent, int trackRadius, int handleRadius, const QString& checkedText,
                            const QString& uncheckedText)

@@ -161,8 +161,9 @@ void MainWindow::showTraceback(const util::ErrorInfo& error)
 
 bool MainWindow::confirmCloseWhileRunning()
 {
-    const auto answer = QMessageBox::question(this, tr("Close?"), tr("Source Measure Unit is still running, close anyway?"),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(this, tr("Close?"), tr("Source Measure Unit is still running, close anyway?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
 

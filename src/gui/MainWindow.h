@@ -1,10 +1,10 @@
 #pragma once
 
+#include "util/ErrorInfo.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QThreadPool>
-
-#include "util/ErrorInfo.h"
 
 #include <exception>
 #include <memory>

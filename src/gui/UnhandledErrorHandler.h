@@ -14,7 +14,8 @@ class QWidget;
 // tasks and arrive here only through the terminate handler, which ends the process.
 class UnhandledErrorHandler {
 public:
-    using DialogPresenter = std::function<void(const QString& software, const QStringList& trace, const QString& logPath)>;
+    using DialogPresenter =
+        std::function<void(const QString& software, const QStringList& trace, const QString& logPath)>;
 
     explicit UnhandledErrorHandler(QString logPath, DialogPresenter presentDialog = showErrorDialog);
 

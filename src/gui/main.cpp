@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
 
     QuillonApplication app(argc, argv, errorHandler);
     if (!logging) {
-        qCWarning(lcGui).noquote() << "Cannot open the log file" << util::LogFile::path() << "- logging to standard error only";
+        qCWarning(lcGui).noquote() << "Cannot open the log file" << util::LogFile::path()
+                                   << "- logging to standard error only";
     }
     QApplication::setOrganizationName(QString::fromLatin1(util::AppInfo::ORGANISATION));
     QApplication::setOrganizationDomain(QString::fromLatin1(util::Defaults::ORGANISATION_DOMAIN));

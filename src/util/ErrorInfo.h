@@ -10,7 +10,7 @@ namespace util {
 
 // What an error signal carries between threads: copied by value, never shared.
 struct ErrorInfo {
-    QString title;    // the failure's kind, or the dialog title for the program's own messages
+    QString title;  // the failure's kind, or the dialog title for the program's own messages
     QString message;
     QStringList trace;  // empty for the program's own messages
 

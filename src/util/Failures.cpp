@@ -1,10 +1,9 @@
 #include "util/Failures.h"
 
-#include <cxxabi.h>
-#include <execinfo.h>
-
 #include <array>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
 #include <memory>
 #include <typeinfo>
 

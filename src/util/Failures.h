@@ -27,11 +27,11 @@ private:
     QStringList m_frames;
 };
 
-#define QUILLON_FAILURE_KIND(Name, Base)                                \
-    class Name : public Base {                                          \
-    public:                                                             \
-        using Base::Base;                                               \
-        QString kind() const override { return QStringLiteral(#Name); } \
+#define QUILLON_FAILURE_KIND(Name, Base)                                                                               \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString kind() const override { return QStringLiteral(#Name); }                                                \
     };
 
 // Communication failures: the unit could not be reached or answered nothing usable. The

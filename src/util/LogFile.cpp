@@ -5,11 +5,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace util {
 
@@ -64,7 +63,8 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     // Debug records are dropped from the file; Qt's own categories still reach stderr.
     if (type != QtDebugMsg) {
         const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz"));
-        const char* category = context.category && qstrcmp(context.category, "default") != 0 ? context.category : "root";
+        const char* category =
+            context.category && qstrcmp(context.category, "default") != 0 ? context.category : "root";
         const QByteArray line = LogFile::formatLine(time, category, levelName(type), message).toLocal8Bit() + '\n';
         QMutexLocker lock(&s.mutex);
         if (s.fd >= 0) {

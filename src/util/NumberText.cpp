@@ -18,7 +18,8 @@ QString numberText(double value)
     }
     // Shortest round-trip digits and their decimal exponent, from the scientific form.
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     const std::string scientific(buffer.data(), result.ptr);
     const size_t ePos = scientific.find('e');
     std::string mantissa = scientific.substr(0, ePos);

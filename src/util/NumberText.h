@@ -11,7 +11,10 @@ namespace util {
 // 2.25e-05, 1e-05, 1e+16, and "inf", "-inf", "nan".
 QString numberText(double value);
 QString numberText(long long value);
-inline QString numberText(int value) { return numberText(static_cast<long long>(value)); }
+inline QString numberText(int value)
+{
+    return numberText(static_cast<long long>(value));
+}
 QString boolText(bool value);  // "True" or "False"
 
 }  // namespace util

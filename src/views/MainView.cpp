@@ -8,11 +8,8 @@
 #include <QIcon>
 
 MainView::MainView(QWidget* parent)
-    : QTabWidget(parent),
-      control_panel_view(new ControlPanelView(this)),
-      plot_view(new PlotTabView(this)),
-      data_logger_view(new DataLoggerView(this)),
-      iv_curve_view(new IVCurveView(this))
+    : QTabWidget(parent), control_panel_view(new ControlPanelView(this)), plot_view(new PlotTabView(this)),
+      data_logger_view(new DataLoggerView(this)), iv_curve_view(new IVCurveView(this))
 {
     setAutoFillBackground(true);
     addTab(control_panel_view, tr("Front Panel"));

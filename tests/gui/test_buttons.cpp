@@ -66,7 +66,7 @@ void usePalette(const QString& theme)
     QApplication::setPalette(theme == QLatin1String("light") ? lightPalette() : darkPalette());
 }
 
-} // namespace
+}  // namespace
 
 class TestButtons : public QObject {
     Q_OBJECT

@@ -25,7 +25,7 @@ QImage rendering(const QString& text)
     return lcd.grab().toImage();
 }
 
-} // namespace
+}  // namespace
 
 class TestDisplayWidgets : public QObject {
     Q_OBJECT

@@ -153,7 +153,7 @@ QString describe(const CurrentRow& row)
         .arg(row.suffix);
 }
 
-} // namespace
+}  // namespace
 
 class TestEntryFields : public QObject {
     Q_OBJECT

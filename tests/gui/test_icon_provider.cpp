@@ -70,7 +70,7 @@ int maxAlpha(const QImage& image)
     return highest;
 }
 
-} // namespace
+}  // namespace
 
 class TestIconProvider : public QObject {
     Q_OBJECT

@@ -26,13 +26,13 @@ QImage renderSvg(const QString& path, const QSize& size)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 class TestResources : public QObject {
     Q_OBJECT
 
 private slots:
-    void openSansRegisters(); // first: it relies on being the first fonts added
+    void openSansRegisters();  // first: it relies on being the first fonts added
     void programIcon();
     void bitmaps_data();
     void bitmaps();

@@ -31,7 +31,7 @@ class OutputLCD : public QLCDNumber {
 public:
     OutputLCD() : QLCDNumber(7) {}
 };
-} // namespace plain
+}  // namespace plain
 
 namespace {
 
@@ -126,7 +126,7 @@ QRgb expectedColour(const QString& theme, QPalette::ColorGroup group, QPalette::
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 class TestThemes : public QObject {
     Q_OBJECT

@@ -1,11 +1,10 @@
 #include "models/IVCurveModel.h"
 #include "models/KelvraSMU.h"
 #include "support/SimProcess.h"
+#include "support/TestHelpers.h"
 #include "util/Worker.h"
 
 #include <QStringList>
-#include "support/TestHelpers.h"
-
 #include <QTest>
 #include <QThreadPool>
 

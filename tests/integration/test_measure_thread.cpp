@@ -1,12 +1,11 @@
 #include "models/KelvraSMU.h"
 #include "models/MeasureThread.h"
 #include "support/SimProcess.h"
+#include "support/TestHelpers.h"
 
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
-#include "support/TestHelpers.h"
-
 #include <QTest>
 #include <QThreadPool>
 

@@ -28,17 +28,20 @@ private:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setWorkingDirectory(QStringLiteral(QUILLON_BINARY_DIR));
-        program.start(testpaths::binary("quillon"), {QStringLiteral("--discovery-address"), QStringLiteral("127.0.0.61")});
+        program.start(testpaths::binary("quillon"),
+                      {QStringLiteral("--discovery-address"), QStringLiteral("127.0.0.61")});
         if (!program.waitForStarted()) {
             return {};
         }
         QString log;
-        (void)QTest::qWaitFor([&] {
-            QFile file(logPath());
-            log = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-            return log.contains(QLatin1String("Configuration loaded")) || program.state() != QProcess::Running
-                   || program.peek(4096).contains("Cannot open the log file");
-        }, 20000);
+        (void)QTest::qWaitFor(
+            [&] {
+                QFile file(logPath());
+                log = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+                return log.contains(QLatin1String("Configuration loaded")) || program.state() != QProcess::Running ||
+                       program.peek(4096).contains("Cannot open the log file");
+            },
+            20000);
         program.kill();
         program.waitForFinished();
         return log;
@@ -64,7 +67,8 @@ private slots:
             QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: %1\n%2").arg(line, log)));
             at = found + line.size();
         }
-        const QRegularExpression layout(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - [\w.]+ - (INFO|WARNING|ERROR) - )"));
+        const QRegularExpression layout(
+            QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - [\w.]+ - (INFO|WARNING|ERROR) - )"));
         QVERIFY(layout.match(log).hasMatch());
         QCOMPARE(QFileInfo(logPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther),
                  QFileDevice::Permissions());

@@ -8,8 +8,7 @@
 namespace testhelpers {
 
 // The message of the failure of the given kind that the call raises, or "<no failure>".
-template <typename Failure, typename Call>
-QString failureMessage(Call&& call)
+template <typename Failure, typename Call> QString failureMessage(Call&& call)
 {
     try {
         call();

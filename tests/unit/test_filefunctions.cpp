@@ -78,7 +78,7 @@ files::Table bigTable(int rows)
     return table;
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(files::Table)
 

@@ -14,7 +14,7 @@ namespace {
 
 const QString forbidden = QStringLiteral("File name cannot contain \\ / : * ? \" < > |");
 
-} // namespace
+}  // namespace
 
 class TestFilePathChecker : public QObject {
     Q_OBJECT

@@ -3,12 +3,11 @@
 #include "models/BoardType.h"
 #include "models/ConnectionRule.h"
 #include "models/KelvraSMU.h"
+#include "support/TestHelpers.h"
 #include "util/Failures.h"
 #include "vantorix/CommandRecorder.h"
 
 #include <QElapsedTimer>
-#include "support/TestHelpers.h"
-
 #include <QTest>
 
 #include <memory>

@@ -1,6 +1,6 @@
+#include "util/Failures.h"
 #include "util/NumberText.h"
 #include "util/Version.h"
-#include "util/Failures.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -2,12 +2,11 @@
 // reply handling and automatic ranging.
 #include "models/SmuChannel.h"
 #include "models/VsenseChannel.h"
+#include "support/TestHelpers.h"
 #include "util/Failures.h"
 #include "vantorix/CommandRecorder.h"
 
 #include <QElapsedTimer>
-#include "support/TestHelpers.h"
-
 #include <QTest>
 
 #include <memory>

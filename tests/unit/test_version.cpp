@@ -13,17 +13,28 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("normalised");
-        QTest::newRow("release") << "2.4.1" << "2.4.1";
-        QTest::newRow("blanks and v") << " v1.0.2 " << "1.0.2";
-        QTest::newRow("beta after point") << "2.1.0.beta1" << "2.1.0b1";
-        QTest::newRow("alpha direct") << "1.0alpha" << "1.0a0";
-        QTest::newRow("c is rc") << "1.0c3" << "1.0rc3";
-        QTest::newRow("preview") << "1.0-preview2" << "1.0rc2";
-        QTest::newRow("pre underscore") << "1.0_pre_1" << "1.0rc1";
-        QTest::newRow("post") << "1.0-post2" << "1.0.post2";
-        QTest::newRow("implicit post") << "1.0-3" << "1.0.post3";
-        QTest::newRow("dev") << "3.0_dev" << "3.0.dev0";
-        QTest::newRow("pre and dev") << "3.0rc1.dev2" << "3.0rc1.dev2";
+        QTest::newRow("release") << "2.4.1"
+                                 << "2.4.1";
+        QTest::newRow("blanks and v") << " v1.0.2 "
+                                      << "1.0.2";
+        QTest::newRow("beta after point") << "2.1.0.beta1"
+                                          << "2.1.0b1";
+        QTest::newRow("alpha direct") << "1.0alpha"
+                                      << "1.0a0";
+        QTest::newRow("c is rc") << "1.0c3"
+                                 << "1.0rc3";
+        QTest::newRow("preview") << "1.0-preview2"
+                                 << "1.0rc2";
+        QTest::newRow("pre underscore") << "1.0_pre_1"
+                                        << "1.0rc1";
+        QTest::newRow("post") << "1.0-post2"
+                              << "1.0.post2";
+        QTest::newRow("implicit post") << "1.0-3"
+                                       << "1.0.post3";
+        QTest::newRow("dev") << "3.0_dev"
+                             << "3.0.dev0";
+        QTest::newRow("pre and dev") << "3.0rc1.dev2"
+                                     << "3.0rc1.dev2";
     }
     void normalises()
     {
@@ -36,14 +47,22 @@ private slots:
     {
         QTest::addColumn<QString>("lower");
         QTest::addColumn<QString>("higher");
-        QTest::newRow("numeric not textual") << "2.9.0" << "2.10.0";
-        QTest::newRow("firmware threshold") << "2.3.9" << "2.4.0";
-        QTest::newRow("pre before release") << "2.4.0rc1" << "2.4.0";
-        QTest::newRow("alpha before beta") << "2.4.0a5" << "2.4.0b1";
-        QTest::newRow("beta before rc") << "2.4.0b9" << "2.4.0rc1";
-        QTest::newRow("dev first") << "2.4.0.dev1" << "2.4.0a1";
-        QTest::newRow("post after") << "2.4.0" << "2.4.0.post1";
-        QTest::newRow("fallback") << "1.0.0" << "2.0.2";
+        QTest::newRow("numeric not textual") << "2.9.0"
+                                             << "2.10.0";
+        QTest::newRow("firmware threshold") << "2.3.9"
+                                            << "2.4.0";
+        QTest::newRow("pre before release") << "2.4.0rc1"
+                                            << "2.4.0";
+        QTest::newRow("alpha before beta") << "2.4.0a5"
+                                           << "2.4.0b1";
+        QTest::newRow("beta before rc") << "2.4.0b9"
+                                        << "2.4.0rc1";
+        QTest::newRow("dev first") << "2.4.0.dev1"
+                                   << "2.4.0a1";
+        QTest::newRow("post after") << "2.4.0"
+                                    << "2.4.0.post1";
+        QTest::newRow("fallback") << "1.0.0"
+                                  << "2.0.2";
     }
     void orders()
     {
