@@ -1,0 +1,3 @@
+#include "views/front_panel/ComplianceLabel.h"
+
+ComplianceLabel::ComplianceLabel(QWidget* parent) : QLabel(parent) {}

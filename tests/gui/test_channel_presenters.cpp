@@ -1,0 +1,261 @@
+// The channel presenters: panel actions become requests whose operations reach the unit
+// (quillon-sim over loopback, checked in its command log), and readings reach the panels.
+
+#include "KelvraWidgets/ExpandingLabel.h"
+#include "KelvraWidgets/OSRComboBox.h"
+#include "KelvraWidgets/OutputLCD.h"
+#include "KelvraWidgets/RGIconToggleButton.h"
+#include "KelvraWidgets/RangeComboBox.h"
+#include "KelvraWidgets/VoltSpinBox.h"
+#include "models/KelvraSMU.h"
+#include "presenters/SmuChannelPresenter.h"
+#include "presenters/VsensePresenter.h"
+#include "support/SimProcess.h"
+#include "views/front_panel/ComplianceLabel.h"
+#include "views/front_panel/CurrentLimitSpinBox.h"
+#include "views/front_panel/SmuPanelView.h"
+#include "views/front_panel/VsensePanelView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using PanelAction = std::function<void(SmuPanelView&)>;
+Q_DECLARE_METATYPE(PanelAction)
+
+namespace {
+
+const QString simAddress = QStringLiteral("127.0.0.153");
+
+models::PendingCall callOf(const QSignalSpy& spy, int index = 0)
+{
+    return spy.at(index).first().value<models::PendingCall>();
+}
+
+// Types `text` into a field as a person would, then Return.
+void typeInto(QAbstractSpinBox* field, const QString& text)
+{
+    field->setFocus();
+    field->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestChannelPresenters : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<models::KelvraSMU> m_unit;
+
+private slots:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimProcess>(simAddress, QStringList{"--no-noise"});
+        QVERIFY(m_sim->start());
+        m_unit = std::make_unique<models::KelvraSMU>(simAddress);
+    }
+
+    void init()
+    {
+        m_unit->smu1().setEnabled(false);
+        m_unit->vsense2().setEnabled(false);
+        m_sim->clearCommandLog();
+    }
+
+    void cleanupTestCase()
+    {
+        m_unit.reset();
+        m_sim.reset();
+    }
+
+    void switchingOnCarriesWhatThePanelShows()
+    {
+        SmuPanelView panel(1);
+        SmuChannelPresenter presenter(&panel, &m_unit->smu1());
+        QSignalSpy toggles(&presenter, &SmuChannelPresenter::smu_toggle);
+        panel.voltage_spinbox->setValue(1.5);
+        panel.i_range_box->setCurrentIndex(1);  // "20 mA"
+        panel.volt_limit_spinbox->setValue(10.0);
+        panel.setCompliance(true);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        QTest::mouseClick(panel.power_button, Qt::LeftButton);
+        QCOMPARE(toggles.size(), 1);
+        QCOMPARE(toggles.first().at(0).value<models::SmuChannel*>(), &m_unit->smu1());
+        QCOMPARE(toggles.first().at(1).value<models::SmuChannelSettings>(),
+                 (models::SmuChannelSettings{true, 1.5, 2, 6, 10.0, 0.0225}));
+        QVERIFY(panel.compliance_label->text().isEmpty());
+
+        // The mirror's click carries no state: the settings still say what the button shows.
+        panel.toggleSmu(false);
+        QCOMPARE(toggles.size(), 2);
+        QCOMPARE(toggles.last().at(1).value<models::SmuChannelSettings>().enabled, false);
+        QVERIFY(m_sim->commandLog().isEmpty());  // a request is not an action
+    }
+
+    // Each panel action gives one request whose operation, performed, sends the setting.
+    void requestsReachTheUnit_data()
+    {
+        QTest::addColumn<PanelAction>("action");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("commands");
+
+        QTest::newRow("voltage typed") << PanelAction([](SmuPanelView& p) { typeInto(p.voltage_spinbox, "2.5"); })
+                                       << QByteArray(SIGNAL(voltage(models::PendingCall))) << "smu1.voltage"
+                                       << QStringList{"smu1 set voltage 2.5"};
+        QTest::newRow("20 uA range") << PanelAction([](SmuPanelView& p) { p.i_range_box->setCurrentIndex(4); })
+                                     << QByteArray(SIGNAL(i_range(models::PendingCall))) << "smu1.i_range"
+                                     << QStringList{"smu1 set range 5", "smu1 set limiti 2.25e-05"};
+        QTest::newRow("32768 samples") << PanelAction([](SmuPanelView& p) { p.osr_box->setCurrentIndex(8); })
+                                       << QByteArray(SIGNAL(osr(models::PendingCall))) << "smu1.osr"
+                                       << QStringList{"smu1 set osr 9"};
+        QTest::newRow("voltage limit") << PanelAction([](SmuPanelView& p) { typeInto(p.volt_limit_spinbox, "-7.25"); })
+                                       << QByteArray(SIGNAL(v_limit(models::PendingCall))) << "smu1.v_limit"
+                                       << QStringList{"smu1 set limitv -7.25"};
+        QTest::newRow("1000.0 uA limit") << PanelAction([](SmuPanelView& p) {
+            p.i_range_box->setCurrentIndex(2);
+            typeInto(p.current_limit_spinbox, "1000.0");
+        }) << QByteArray(SIGNAL(i_limit(models::PendingCall)))
+                                         << "smu1.i_limit" << QStringList{"smu1 set limiti 0.001"};
+        QTest::newRow("22.5 mA limit by range")
+            << PanelAction([](SmuPanelView& p) { p.i_range_box->setCurrentIndex(1); })
+            << QByteArray(SIGNAL(i_limit(models::PendingCall))) << "smu1.i_limit"
+            << QStringList{"smu1 set limiti 0.0225"};
+    }
+
+    void requestsReachTheUnit()
+    {
+        QFETCH(PanelAction, action);
+        QFETCH(QByteArray, signal);
+        QFETCH(QString, key);
+        QFETCH(QStringList, commands);
+
+        SmuPanelView panel(1);
+        SmuChannelPresenter presenter(&panel, &m_unit->smu1());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy requests(&presenter, signal.constData());
+        action(panel);
+        QVERIFY(!requests.isEmpty());
+        const models::PendingCall call = callOf(requests, int(requests.size()) - 1);
+        QCOMPARE(call.key, key);
+        QVERIFY(!call.is_switch);
+        QVERIFY(m_sim->commandLog().isEmpty());
+        call.operation();
+        QCOMPARE(m_sim->commandLog(), commands);
+    }
+
+    // The limit request of a range change is in A of the new range, sent once.
+    void rangeChangeRequestsTheNewLimitOnce()
+    {
+        SmuPanelView panel(2);
+        SmuChannelPresenter presenter(&panel, &m_unit->smu2());
+        panel.i_range_box->setCurrentIndex(1);
+        QSignalSpy limits(&presenter, &SmuChannelPresenter::i_limit);
+        QSignalSpy ranges(&presenter, &SmuChannelPresenter::i_range);
+        panel.changeIRange(2);  // 20 mA -> 2000 μA, as a legend does
+        QCOMPARE(limits.size(), 1);
+        QCOMPARE(ranges.size(), 1);
+        callOf(limits).operation();
+        callOf(ranges).operation();
+        QCOMPARE(m_sim->commandLog(),
+                 QStringList({"smu2 set limiti 0.00225", "smu2 set range 3", "smu2 set limiti 0.00225"}));
+    }
+
+    // A range list being refilled passes through "no entry" (-1): no range 0 is asked for.
+    void refillingTheRangeListAsksForNoRangeZero()
+    {
+        SmuPanelView panel(1);
+        SmuChannelPresenter presenter(&panel, &m_unit->smu1());
+        panel.i_range_box->setCurrentIndex(3);
+        QSignalSpy ranges(&presenter, &SmuChannelPresenter::i_range);
+        panel.setCurrentRanges(false);
+        QVERIFY(!ranges.isEmpty());
+        for (int i = 0; i < ranges.size(); ++i) {
+            callOf(ranges, i).operation();
+        }
+        for (const QString& command : m_sim->commandLog()) {
+            QVERIFY2(command != "smu1 set range 0", qPrintable(command));
+        }
+        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 2),
+                 QStringList({"smu1 set range 1", "smu1 set limiti 0.225"}));
+    }
+
+    void vsenseRequests()
+    {
+        VsensePanelView panel(2);
+        VsensePresenter presenter(&panel, &m_unit->vsense2());
+        QSignalSpy toggles(&presenter, &VsensePresenter::toggle);
+        QSignalSpy rates(&presenter, &VsensePresenter::osr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        panel.osr_box->setCurrentIndex(2);
+        QCOMPARE(rates.size(), 1);
+        QCOMPARE(callOf(rates).key, QStringLiteral("vsense2.osr"));
+        callOf(rates).operation();
+        QCOMPARE(m_sim->commandLog(), QStringList{"vsense2 set osr 3"});
+
+        QTest::mouseClick(panel.power_button, Qt::LeftButton);
+        QCOMPARE(toggles.size(), 1);
+        QCOMPARE(toggles.first().at(0).value<models::VsenseChannel*>(), &m_unit->vsense2());
+        QCOMPARE(toggles.first().at(1).value<models::VsenseSettings>(), (models::VsenseSettings{true, 3}));
+    }
+
+    void readingsShowOnlyForChannelsThatAreOn()
+    {
+        SmuPanelView smuPanel(1);
+        VsensePanelView vsensePanel(2);
+        SmuChannelPresenter smu(&smuPanel, &m_unit->smu1());
+        VsensePresenter vsense(&vsensePanel, &m_unit->vsense2());
+
+        smu.updateLcd("1.5", "V", "-12.345", "mA");
+        vsense.updateLcd("3.3", "V");
+        QCOMPARE(smuPanel.voltage_lcd->accessibleName(), QStringLiteral("--.---"));
+        QCOMPARE(smuPanel.current_lcd->accessibleName(), QStringLiteral("--.---"));
+        QCOMPARE(smuPanel.current_unit->text(), QStringLiteral("mA"));
+        QCOMPARE(vsensePanel.voltage_lcd->accessibleName(), QStringLiteral("--.---"));
+
+        m_unit->smu1().setEnabled(true);
+        m_unit->vsense2().setEnabled(true);
+        smu.updateLcd("1.5", "V", "-12.345", "mA");
+        vsense.updateLcd("3.3", "V");
+        QCOMPARE(smuPanel.voltage_lcd->accessibleName(), QStringLiteral("1.5000"));
+        QCOMPARE(smuPanel.current_lcd->accessibleName(), QStringLiteral("-12.345"));
+        QCOMPARE(vsensePanel.voltage_lcd->accessibleName(), QStringLiteral("3.3000"));
+    }
+
+    // Requests travel through queued connections as values.
+    void requestsCrossQueuedConnections()
+    {
+        SmuPanelView panel(1);
+        SmuChannelPresenter presenter(&panel, &m_unit->smu1());
+        models::PendingCall received;
+        models::SmuChannelSettings settings;
+        QObject receiver;
+        connect(
+            &presenter, &SmuChannelPresenter::voltage, &receiver,
+            [&](const models::PendingCall& call) { received = call; }, Qt::QueuedConnection);
+        connect(
+            &presenter, &SmuChannelPresenter::smu_toggle, &receiver,
+            [&](models::SmuChannel*, const models::SmuChannelSettings& s) { settings = s; }, Qt::QueuedConnection);
+        panel.changeVoltage(-3.0);
+        panel.toggleSmu(true);
+        QTRY_COMPARE(received.key, QStringLiteral("smu1.voltage"));
+        QTRY_COMPARE(settings.enabled, true);
+        received.operation();
+        QCOMPARE(m_sim->commandLog(), QStringList{"smu1 set voltage -3.0"});
+    }
+};
+
+QTEST_MAIN(TestChannelPresenters)
+#include "test_channel_presenters.moc"

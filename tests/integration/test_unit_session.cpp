@@ -1,0 +1,231 @@
+#include "models/KelvraSMU.h"
+#include "models/UnitSession.h"
+#include "support/SimProcess.h"
+#include "support/TestHelpers.h"
+#include "util/Failures.h"
+#include "util/Worker.h"
+
+#include <QSemaphore>
+#include <QTest>
+#include <QThreadPool>
+
+#include <memory>
+
+using models::PendingCall;
+using models::UnitSession;
+
+namespace {
+
+const QString unitAddress = QStringLiteral("127.0.0.150");
+
+// The session's signals in the order they arrived; a run of samples reads as one "data".
+class SessionRecorder : public QObject {
+public:
+    explicit SessionRecorder(const UnitSession& session)
+    {
+        connect(&session, &UnitSession::data_signal, this, [this] { events << QStringLiteral("data"); });
+        connect(&session, &UnitSession::com_error, this, [this] { events << QStringLiteral("com_error"); });
+        connect(&session, &UnitSession::error, this, [this] { events << QStringLiteral("error"); });
+        connect(&session, &UnitSession::disconnected, this, [this] { events << QStringLiteral("disconnected"); });
+        connect(&session, &UnitSession::reset, this,
+                [this](const QString& address) { events << QStringLiteral("reset ") + address; });
+        connect(&session, &UnitSession::reset_error, this, [this] { events << QStringLiteral("reset_error"); });
+        connect(&session, &UnitSession::loop_finished, this, [this] { events << QStringLiteral("loop_finished"); });
+        connect(&session, &UnitSession::task_finished, this, [this] { events << QStringLiteral("task_finished"); });
+    }
+
+    QStringList outline() const { return testhelpers::outline(events); }
+    bool saw(const QString& event) const { return events.contains(event); }
+
+    QStringList events;
+};
+
+}  // namespace
+
+class TestUnitSession : public QObject {
+    Q_OBJECT
+
+private:
+    QThreadPool m_pool;
+    std::unique_ptr<SimProcess> m_sim;
+    std::shared_ptr<models::KelvraSMU> m_smu;
+    std::unique_ptr<UnitSession> m_session;
+    std::unique_ptr<SessionRecorder> m_recorder;
+
+    bool openUnit()
+    {
+        m_sim = std::make_unique<SimProcess>(
+            unitAddress,
+            QStringList{QStringLiteral("--no-noise"), QStringLiteral("--reset-time"), QStringLiteral("100")});
+        if (!m_sim->start()) {
+            return false;
+        }
+        m_smu = std::make_shared<models::KelvraSMU>(unitAddress);
+        m_smu->setResetWait(std::chrono::milliseconds(150));
+        m_session = std::make_unique<UnitSession>(m_pool);
+        m_recorder = std::make_unique<SessionRecorder>(*m_session);
+        m_session->open(m_smu);
+        m_sim->clearCommandLog();
+        return true;
+    }
+
+    PendingCall voltage(double v)
+    {
+        return {QStringLiteral("smu1.voltage"), [unit = m_smu, v] { unit->smu1().setVoltage(v); }, false};
+    }
+
+    PendingCall switchSmu1(bool on)
+    {
+        return {QStringLiteral("smu1.enabled"), [unit = m_smu, on] { unit->smu1().setEnabled(on); }, true};
+    }
+
+private slots:
+    void cleanup()
+    {
+        // A failed check may leave the loop running: it must not hold the next test.
+        if (m_session && m_session->loopRunning()) {
+            static_cast<void>(m_session->requestDisconnect());
+        }
+        m_pool.waitForDone();
+        m_recorder.reset();
+        m_session.reset();
+        m_smu.reset();
+        m_sim.reset();
+    }
+
+    void aRequestWithoutLoopIsPerformedAtOnce()
+    {
+        QVERIFY(openUnit());
+        QCOMPARE(m_session->apply(voltage(1.5)), UnitSession::Applied::Performed);
+        QCOMPARE(m_sim->commandLog(), QStringList{"smu1 set voltage 1.5"});
+    }
+
+    void aRequestThatCannotReachTheUnitThrowsToTheCaller()
+    {
+        QVERIFY(openUnit());
+        m_sim->stop();
+        bool refused = false;
+        try {
+            static_cast<void>(m_session->apply(voltage(1.5)));
+        } catch (const util::CommunicationError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+
+    void aRequestWhileMeasuringGoesThroughTheLoop()
+    {
+        QVERIFY(openUnit());
+        m_smu->smu1().setEnabled(true);
+        QVERIFY(m_session->startLoop());
+        QVERIFY(QTest::qWaitFor([this] { return m_recorder->saw(QStringLiteral("data")); }, 5000));
+
+        QCOMPARE(m_session->apply(voltage(2.0)), UnitSession::Applied::Queued);
+        QVERIFY(m_sim->waitForCommandCount(1));
+        QTRY_VERIFY2(m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 2.0")),
+                     qPrintable(m_sim->commandLog().join(QLatin1Char('|'))));
+
+        QVERIFY(m_session->requestDisconnect());
+        QTRY_VERIFY(!m_session->loopRunning());
+        QCOMPARE(m_recorder->outline(), (QStringList{"data", "disconnected", "loop_finished"}));
+        // Every channel is switched off before the unit is let go.
+        const QStringList log = m_sim->commandLog();
+        QVERIFY2(log.mid(log.size() - 4).contains(QStringLiteral("smu1 set enabled False")), qPrintable(log.join('|')));
+    }
+
+    // The loop ends after a pass with nothing on. A channel switched on at that moment
+    // either reaches the loop before it closes or waits for it to end: either way
+    // measuring goes on, and the owner never sees it stop.
+    void aChannelSwitchedOnAsTheLoopEndsKeepsMeasuring()
+    {
+        QVERIFY(openUnit());
+        QVERIFY(m_session->startLoop());
+        QCOMPARE(m_session->apply(switchSmu1(true)), UnitSession::Applied::Queued);
+        QTRY_VERIFY(m_recorder->events.count(QStringLiteral("data")) >= 3);
+        QVERIFY(m_session->loopRunning());
+        QVERIFY(!m_recorder->saw(QStringLiteral("loop_finished")));
+
+        QCOMPARE(m_session->apply(switchSmu1(false)), UnitSession::Applied::Queued);
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("loop_finished")));
+        QVERIFY(!m_smu->smu1().enabled());
+    }
+
+    void resetEndsInTheUnitsAddressOrAFailure_data()
+    {
+        QTest::addColumn<bool>("measuring");
+        QTest::addColumn<bool>("unitAnswers");
+        QTest::newRow("no loop") << false << true;
+        QTest::newRow("through the loop") << true << true;
+        QTest::newRow("no loop, unit gone") << false << false;
+        QTest::newRow("through the loop, unit gone") << true << false;
+    }
+
+    void resetEndsInTheUnitsAddressOrAFailure()
+    {
+        QFETCH(bool, measuring);
+        QFETCH(bool, unitAnswers);
+        QVERIFY(openUnit());
+        if (measuring) {
+            m_smu->vsense1().setEnabled(true);
+            QVERIFY(m_session->startLoop());
+            QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        }
+        if (!unitAnswers) {
+            m_sim->stop();
+        }
+        QVERIFY(m_session->requestReset());
+        QVERIFY(m_session->resetting());
+        // Nothing else may use the unit while it resets.
+        QCOMPARE(m_session->apply(voltage(1.0)), UnitSession::Applied::Refused);
+
+        const QString outcome = unitAnswers ? QStringLiteral("reset ") + unitAddress : QStringLiteral("reset_error");
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->saw(outcome), 20000);
+        QVERIFY(!m_recorder->saw(QStringLiteral("com_error")));
+        QVERIFY(!m_session->resetting());
+        if (unitAnswers) {
+            QVERIFY(m_sim->commandLog().contains(QStringLiteral("reset")));
+            QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 1")));
+        }
+    }
+
+    void theUnitLostWhileMeasuringIsReportedOnce()
+    {
+        QVERIFY(openUnit());
+        m_smu->smu1().setEnabled(true);
+        QVERIFY(m_session->startLoop());
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        m_sim->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->saw(QStringLiteral("loop_finished")), 10000);
+        QCOMPARE(m_recorder->events.count(QStringLiteral("com_error")), 1);
+    }
+
+    void aTaskRunsOnlyWhenNothingElseUsesTheUnit()
+    {
+        QVERIFY(openUnit());
+        m_smu->smu1().setEnabled(true);
+        QVERIFY(m_session->startLoop());
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        QVERIFY(!m_session->runTask(new util::Worker([](util::WorkerSignals&) { return QVariant(); })));
+
+        // The hand-over: the loop asked to switch off and end, the pool drained; the
+        // loop's last signals are still queued when the task is handed the unit.
+        QVERIFY(m_session->requestDisconnect());
+        m_pool.waitForDone();
+        QVERIFY(!m_session->busy());
+        QSemaphore release;
+        QVERIFY(m_session->runTask(new util::Worker([&release](util::WorkerSignals&) {
+            release.acquire();
+            return QVariant();
+        })));
+        QVERIFY(m_session->busy());
+        QCOMPARE(m_session->apply(voltage(1.0)), UnitSession::Applied::Refused);
+        release.release();
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("task_finished")));
+        QVERIFY(!m_session->busy());
+        QVERIFY(m_recorder->saw(QStringLiteral("disconnected")));
+        QCOMPARE(m_recorder->events.count(QStringLiteral("loop_finished")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnitSession)
+#include "test_unit_session.moc"
