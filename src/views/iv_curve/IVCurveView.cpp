@@ -1,3 +1,64 @@
 #include "views/iv_curve/IVCurveView.h"
 
-IVCurveView::IVCurveView(QWidget* parent) : QWidget(parent) {}
+#include "views/iv_curve/IVCurveControlView.h"
+#include "views/iv_curve/IVCurvePlotView.h"
+#include "views/iv_curve/IVCurveSettingView.h"
+#include "views/iv_curve/IVCurveUtilityView.h"
+
+#include <QGridLayout>
+
+namespace {
+
+QString fileFilters()
+{
+    return IVCurveView::tr("CSV (Comma delimited) (*.csv)") + QStringLiteral(";;") +
+           IVCurveView::tr("Text (Tab delimited) (*.txt)");
+}
+
+}  // namespace
+
+IVCurveView::IVCurveView(QWidget* parent)
+    : QGroupBox(parent), iv_curve_control(new IVCurveControlView(this)), iv_curve_plot(new IVCurvePlotView(this))
+{
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(iv_curve_control, 0, 0, Qt::AlignTop);
+    layout->addWidget(iv_curve_plot, 0, 1);
+    layout->setColumnStretch(0, 0);
+    layout->setColumnStretch(1, 1);
+    setEnabled(false);
+}
+
+void IVCurveView::updateTheme(const QString& theme)
+{
+    iv_curve_plot->setPlotColours(theme);
+    iv_curve_control->utility_view->updateTheme();
+}
+
+void IVCurveView::setBoardType(const QString& board_type)
+{
+    iv_curve_control->setting_view->setBoardType(board_type);
+}
+
+void IVCurveView::enableUI(bool enabled)
+{
+    iv_curve_control->setEnabled(enabled);
+    iv_curve_plot->setEnabled(enabled);
+}
+
+QString IVCurveView::getSaveFileName(const QString& start_path)
+{
+    const IVCurveFileChoice choice =
+        m_dialogs.save_file(this, tr("Save Selected IV Curves"), start_path, fileFilters());
+    return IVCurveDialogs::withFilterExtension(choice.path, choice.filter);
+}
+
+QString IVCurveView::getOpenFileName(const QString& start_path)
+{
+    return m_dialogs.open_file(this, tr("Load IV Curves"), start_path,
+                               fileFilters() + QStringLiteral(";;") + tr("All files (*)"));
+}
+
+QString IVCurveView::getNewLabel(const QString& current_label)
+{
+    return m_dialogs.text_input(this, tr("Enter New Measurement Label"), tr("New label:"), current_label);
+}

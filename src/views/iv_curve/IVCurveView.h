@@ -1,12 +1,41 @@
 #pragma once
 
-#include <QWidget>
+#include "views/iv_curve/IVCurveDialogs.h"
 
-// The tab's page. Its controls arrive with the tab's own view classes; the class name is
-// what the stylesheets select on.
-class IVCurveView : public QWidget {
+#include <QGroupBox>
+
+#include <utility>
+
+class IVCurveControlView;
+class IVCurvePlotView;
+
+// The "IV Measurement" tab: the control column on the left, the curve plot on the right.
+// It starts disabled; the presenter enables it when a unit connects.
+class IVCurveView : public QGroupBox {
     Q_OBJECT
 
 public:
     explicit IVCurveView(QWidget* parent = nullptr);
+
+    void updateTheme(const QString& theme);
+    void setBoardType(const QString& board_type);
+    // During a sweep everything but Cancel is disabled.
+    void enableUI(bool enabled);
+
+    // The file to save the selected curves to, with the chosen filter's extension added to
+    // a name typed without one; empty when cancelled.
+    QString getSaveFileName(const QString& start_path);
+    // A file of curves to load; empty when cancelled.
+    QString getOpenFileName(const QString& start_path);
+    // The new label; empty when cancelled.
+    QString getNewLabel(const QString& current_label);
+
+    // Tests replace the modal dialogs with answers of their own.
+    void setDialogs(IVCurveDialogs dialogs) { m_dialogs = std::move(dialogs); }
+
+    IVCurveControlView* const iv_curve_control;
+    IVCurvePlotView* const iv_curve_plot;
+
+private:
+    IVCurveDialogs m_dialogs = IVCurveDialogs::platform();
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/data_models/IVCurveMap.h"
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+
+class QCPAbstractPlottable;
+
+// One curve of the IV tab: its plot item (owned by the plot), its label and colour, and its
+// points. The points are those plotted so far while the sweep runs and the sweep's result
+// once it has one; a curve whose sweep failed keeps what was plotted, since it was measured.
+struct IVCurveData {
+    QCPAbstractPlottable* plot_data_item = nullptr;
+    QString plot_label;
+    QColor plot_colour;
+    models::IVCurveMap iv_data;
+};
+
+// Curve number to curve, in ascending numbers, which is the order they were made in.
+using IVCurveDataMap = QMap<int, IVCurveData>;

@@ -1,0 +1,233 @@
+#include "presenters/IVCurveFile.h"
+
+#include "util/Failures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+const QString voltageHeading = QStringLiteral(" Voltage (V)");
+const QString currentHeading = QStringLiteral(" Current (A)");
+
+struct Record {
+    int line = 0;
+    QStringList items;
+};
+
+[[noreturn]] void refuse(const QString& message)
+{
+    throw util::BadArgument(message);
+}
+
+QString lineText(int line)
+{
+    return IVCurveFile::tr("Line %1").arg(line);
+}
+
+// Records as the writers write them: items between separators, an item in double quotes
+// may hold the separator, doubled quotes and line breaks.
+QList<Record> records(const QString& text, QChar separator)
+{
+    QList<Record> result;
+    Record record{1, {}};
+    QString item;
+    bool quoted = false;
+    bool wasQuoted = false;
+    int line = 1;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text.at(k);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (k + 1 < text.size() && text.at(k + 1) == QLatin1Char('"')) {
+                    item += c;
+                    ++k;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (c == QLatin1Char('\n')) {
+                    ++line;
+                }
+                item += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\r') && k + 1 < text.size() && text.at(k + 1) == QLatin1Char('\n')) {
+            continue;
+        }
+        if (c == QLatin1Char('"') && item.isEmpty() && !wasQuoted) {
+            quoted = true;
+            wasQuoted = true;
+        } else if (c == separator) {
+            record.items << item;
+            item.clear();
+            wasQuoted = false;
+        } else if (c == QLatin1Char('\n')) {
+            record.items << item;
+            result << record;
+            ++line;
+            record = Record{line, {}};
+            item.clear();
+            wasQuoted = false;
+        } else if (wasQuoted) {
+            refuse(IVCurveFile::tr("%1: text follows the closing quote of an item.").arg(lineText(line)));
+        } else {
+            item += c;
+        }
+    }
+    if (quoted) {
+        refuse(IVCurveFile::tr("%1: a quoted item is not closed.").arg(lineText(record.line)));
+    }
+    if (!item.isEmpty() || !record.items.isEmpty() || wasQuoted) {
+        record.items << item;
+        result << record;
+    }
+    return result;
+}
+
+bool isBlank(const Record& record)
+{
+    return record.items.size() == 1 && record.items.constFirst().trimmed().isEmpty();
+}
+
+}  // namespace
+
+files::Table IVCurveFile::table(const QList<Curve>& curves)
+{
+    files::Table rows;
+    files::Row header;
+    qsizetype longest = 0;
+    for (const Curve& curve : curves) {
+        header << curve.label + voltageHeading << curve.label + currentHeading;
+        longest = std::max(longest, curve.data.size());
+    }
+    rows << header;
+    for (qsizetype k = 0; k < longest; ++k) {
+        files::Row row;
+        for (const Curve& curve : curves) {
+            if (k < curve.data.voltage.size() && k < curve.data.current.size()) {
+                row << curve.data.voltage.at(k) << curve.data.current.at(k);
+            } else {
+                row << QString() << QString();
+            }
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QList<IVCurveFile::Curve> IVCurveFile::read(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QChar separator;
+    if (suffix == QLatin1String("csv")) {
+        separator = QLatin1Char(',');
+    } else if (suffix == QLatin1String("txt")) {
+        separator = QLatin1Char('\t');
+    } else {
+        refuse(tr("Only .csv and .txt files of IV curves can be loaded."));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw util::FileSystemError(tr("Could not open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    }
+    if (file.size() > MAX_FILE_SIZE) {
+        refuse(tr("The file is too large to hold IV curves saved by this program."));
+    }
+    const QByteArray bytes = file.read(MAX_FILE_SIZE + 1);
+    if (bytes.size() > MAX_FILE_SIZE) {
+        refuse(tr("The file is too large to hold IV curves saved by this program."));
+    }
+    QStringDecoder decoder(QStringDecoder::System);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        refuse(tr("The file is not text in the system's encoding."));
+    }
+    return parse(text, separator);
+}
+
+QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separator)
+{
+    QList<Record> lines = records(text, separator);
+    while (!lines.isEmpty() && isBlank(lines.constLast())) {
+        lines.removeLast();
+    }
+    if (lines.isEmpty()) {
+        refuse(tr("%1: the file is empty; it holds no IV curves.").arg(lineText(1)));
+    }
+
+    const Record& header = lines.constFirst();
+    const qsizetype columns = header.items.size();
+    if (columns < 2 || columns % 2 != 0) {
+        refuse(tr("%1: expected pairs of columns headed \"<label>%2\" and \"<label>%3\", found %n column(s).", nullptr,
+                  static_cast<int>(columns))
+                   .arg(lineText(header.line), voltageHeading, currentHeading));
+    }
+    QList<Curve> curves;
+    for (qsizetype c = 0; c < columns; c += 2) {
+        const QString& voltage = header.items.at(c);
+        const QString& current = header.items.at(c + 1);
+        if (!voltage.endsWith(voltageHeading)) {
+            refuse(tr("%1, column %2: expected a heading ending in \"%3\", found \"%4\".")
+                       .arg(lineText(header.line))
+                       .arg(c + 1)
+                       .arg(voltageHeading.trimmed(), voltage));
+        }
+        if (!current.endsWith(currentHeading)) {
+            refuse(tr("%1, column %2: expected a heading ending in \"%3\", found \"%4\".")
+                       .arg(lineText(header.line))
+                       .arg(c + 2)
+                       .arg(currentHeading.trimmed(), current));
+        }
+        const QString label = voltage.chopped(voltageHeading.size());
+        if (label != current.chopped(currentHeading.size())) {
+            refuse(tr("%1, columns %2 and %3: the voltage and current headings name different curves.")
+                       .arg(lineText(header.line))
+                       .arg(c + 1)
+                       .arg(c + 2));
+        }
+        curves << Curve{label, {}};
+    }
+
+    QList<bool> ended(columns, false);
+    for (qsizetype r = 1; r < lines.size(); ++r) {
+        const Record& row = lines.at(r);
+        if (row.items.size() != columns) {
+            refuse(tr("%1: %n item(s) where the headings name %2 columns.", nullptr, static_cast<int>(row.items.size()))
+                       .arg(lineText(row.line))
+                       .arg(columns));
+        }
+        QList<double> values(columns, 0.0);
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString cell = row.items.at(c).trimmed();
+            if (cell.isEmpty()) {
+                ended[c] = true;
+                continue;
+            }
+            if (ended.at(c)) {
+                refuse(tr("%1, column %2: a value after an empty cell; a curve may only be padded at its end.")
+                           .arg(lineText(row.line))
+                           .arg(c + 1));
+            }
+            bool ok = false;
+            values[c] = cell.toDouble(&ok);
+            if (!ok) {
+                refuse(tr("%1, column %2: \"%3\" is not a number.").arg(lineText(row.line)).arg(c + 1).arg(cell));
+            }
+        }
+        for (qsizetype c = 0; c < columns; c += 2) {
+            if (ended.at(c) != ended.at(c + 1)) {
+                refuse(tr("%1: the voltage and current columns of \"%2\" end at different rows.")
+                           .arg(lineText(row.line), curves.at(c / 2).label));
+            }
+            if (!ended.at(c)) {
+                curves[c / 2].data.append(values.at(c), values.at(c + 1));
+            }
+        }
+    }
+    return curves;
+}

@@ -1,0 +1,467 @@
+#include "presenters/IVCurvePresenter.h"
+
+#include "KelvraFileFunctions/FileFunctions.h"
+#include "KelvraPlotWidgets/FastLineCurve.h"
+#include "KelvraWidgets/AutoSizeControlButton.h"
+#include "models/KelvraSMU.h"
+#include "models/UnitSession.h"
+#include "presenters/IVCurveFile.h"
+#include "util/Failures.h"
+#include "util/LogTraceback.h"
+#include "util/Worker.h"
+#include "views/iv_curve/IVCurveButtonView.h"
+#include "views/iv_curve/IVCurveControlView.h"
+#include "views/iv_curve/IVCurvePlotView.h"
+#include "views/iv_curve/IVCurveSelectionView.h"
+#include "views/iv_curve/IVCurveSettingView.h"
+#include "views/iv_curve/IVCurveUtilityView.h"
+#include "views/iv_curve/IVCurveView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcIVCurvePresenter, "presenters.IVCurvePresenter")
+
+double storedDouble(const QSettings& settings, const QString& key, double fallback)
+{
+    bool ok = false;
+    const double value = settings.value(key, fallback).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+int storedInt(const QSettings& settings, const QString& key, int fallback, int low, int high)
+{
+    bool ok = false;
+    const int value = settings.value(key, fallback).toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
+
+void logTrace(const util::ErrorInfo& error)
+{
+    qCCritical(lcIVCurvePresenter).noquote()
+        << (error.trace.isEmpty() ? error.title + QStringLiteral(": ") + error.message : error.trace.join('\n'));
+}
+
+}  // namespace
+
+IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QSettings& settings,
+                                   QObject* parent)
+    : QObject(parent), m_view(view), m_session(session), m_settings(settings), m_startPath(QDir::homePath())
+{
+    qRegisterMetaType<models::IVCurveMap>();
+    qRegisterMetaType<util::ErrorInfo>();
+
+    IVCurveControlView* control = m_view->iv_curve_control;
+    connect(control->button_view->start_button, &QPushButton::clicked, this, &IVCurvePresenter::started_signal);
+    connect(control->button_view->stop_button, &QPushButton::clicked, this, &IVCurvePresenter::stopMeasurement);
+    connect(control->utility_view->save_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToSave);
+    connect(control->utility_view->delete_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToDelete);
+    connect(control->utility_view->rename_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToRelabel);
+    connect(m_view->iv_curve_plot->load_curves_action, &QAction::triggered, this, &IVCurvePresenter::loadIVCurves);
+}
+
+IVCurvePresenter::~IVCurvePresenter() = default;
+
+void IVCurvePresenter::connectToSmu(std::shared_ptr<models::KelvraSMU> smu)
+{
+    m_smu = std::move(smu);
+    if (m_smu) {
+        m_view->setBoardType(m_smu->boardType());
+    }
+    m_view->setEnabled(true);
+}
+
+void IVCurvePresenter::disconnectFromSmu()
+{
+    m_view->setEnabled(false);
+}
+
+void IVCurvePresenter::updateTheme(const QString& theme)
+{
+    m_view->updateTheme(theme);
+}
+
+void IVCurvePresenter::readIVConfig()
+{
+    m_settings.beginGroup(QLatin1String(SETTINGS_GROUP));
+    models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
+    settings.current_range = storedInt(m_settings, QStringLiteral("current_range"), 0, 0, 5);
+    settings.osr = storedInt(m_settings, QStringLiteral("osr"), 5, 1, 9);
+    settings.start_voltage = storedDouble(m_settings, QStringLiteral("start_v"), 0.0);
+    settings.end_voltage = storedDouble(m_settings, QStringLiteral("end_v"), 1.0);
+    settings.step_voltage = storedDouble(m_settings, QStringLiteral("step_v"), 0.01);
+    settings.settle_time = storedDouble(m_settings, QStringLiteral("settle_time"), 0.0);
+    settings.hysteresis = storedInt(m_settings, QStringLiteral("hysteresis"), 0, 0, 1) == 1;
+    settings.secondary_voltage = storedDouble(m_settings, QStringLiteral("secondary_v"), 0.0);
+    const QString path = m_settings.value(QStringLiteral("start_path"), QDir::homePath()).toString();
+    m_startPath = path.isEmpty() ? QDir::homePath() : path;
+    const bool logCurrent = storedInt(m_settings, QStringLiteral("log_current"), 0, 0, 1) == 1;
+    m_settings.endGroup();
+    m_view->iv_curve_control->setting_view->setSettings(settings);
+    m_view->iv_curve_plot->setLogCurrent(logCurrent);
+}
+
+void IVCurvePresenter::writeIVConfig()
+{
+    const models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
+    m_settings.beginGroup(QLatin1String(SETTINGS_GROUP));
+    m_settings.setValue(QStringLiteral("current_range"), settings.current_range);
+    m_settings.setValue(QStringLiteral("osr"), settings.osr);
+    m_settings.setValue(QStringLiteral("start_v"), settings.start_voltage);
+    m_settings.setValue(QStringLiteral("end_v"), settings.end_voltage);
+    m_settings.setValue(QStringLiteral("step_v"), settings.step_voltage);
+    m_settings.setValue(QStringLiteral("settle_time"), settings.settle_time);
+    m_settings.setValue(QStringLiteral("hysteresis"), settings.hysteresis ? 1 : 0);
+    m_settings.setValue(QStringLiteral("secondary_v"), settings.secondary_voltage);
+    m_settings.setValue(QStringLiteral("start_path"), m_startPath);
+    m_settings.setValue(QStringLiteral("log_current"), m_view->iv_curve_plot->logCurrent() ? 1 : 0);
+    m_settings.endGroup();
+}
+
+QString IVCurvePresenter::curveLabel(int number, const QString& entered_label)
+{
+    const QString entered = entered_label.trimmed();
+    return entered.isEmpty() ? tr("Measurement %1").arg(number)
+                             : entered + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')');
+}
+
+QColor IVCurvePresenter::curveColour(int number)
+{
+    return QColor::fromHsv(36 * (number % 10), 255, 200, 255);
+}
+
+void IVCurvePresenter::refuseStart(const util::ErrorInfo& error)
+{
+    emit error_signal(error);
+    emit finished_signal();
+}
+
+void IVCurvePresenter::startMeasurement()
+{
+    if (m_running) {
+        qCWarning(lcIVCurvePresenter) << "A sweep is already running; the start was ignored";
+        return;
+    }
+    const models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
+    int planned = 0;
+    try {
+        // Refused here, before a curve is made or the unit hears anything.
+        models::IVCurveModel::validateSettings(settings);
+        planned = static_cast<int>(models::IVCurveModel::generateVoltageList(settings).size()) *
+                  (settings.hysteresis ? 2 : 1);
+    } catch (const util::Failure& failure) {
+        util::logTraceback(lcIVCurvePresenter(), failure);
+        refuseStart(util::ErrorInfo::fromFailure(failure));
+        return;
+    }
+    if (!m_smu) {
+        refuseStart({tr("No Unit"), tr("Connect to a Source Measure Unit before starting an IV measurement."), {}});
+        return;
+    }
+
+    auto ended = std::make_shared<QSemaphore>();
+    auto* worker =
+        new util::Worker([model = &m_model, smu = m_smu, settings, ended](util::WorkerSignals& workerSignals) {
+            const auto releaseAtEnd = qScopeGuard([&ended] { ended->release(); });
+            return QVariant::fromValue(model->measureIV(smu, settings, workerSignals));
+        });
+    const util::WorkerSignals* workerSignals = worker->signalsObject();
+    connect(workerSignals, &util::WorkerSignals::data, this,
+            [this](const QVariant& value) { updatePlot(value.value<models::IVCurveMap>()); });
+    connect(workerSignals, &util::WorkerSignals::comm_error, this, &IVCurvePresenter::commError);
+    connect(workerSignals, &util::WorkerSignals::error, this, &IVCurvePresenter::ivCurveError);
+    connect(workerSignals, &util::WorkerSignals::result, this,
+            [this](const QVariant& value) { receiveResult(value.value<models::IVCurveMap>()); });
+    connect(workerSignals, &util::WorkerSignals::finished, this, &IVCurvePresenter::measurementFinished);
+
+    // A stop that comes from now on, even before the pool thread has begun, ends this sweep.
+    m_model.clearStop();
+    if (!m_session.runTask(worker)) {
+        refuseStart({tr("Unit Busy"),
+                     tr("The Source Measure Unit is busy with another task. The IV measurement was not started."),
+                     {}});
+        return;
+    }
+    // Nothing the task reports can arrive before this handler returns: it comes queued.
+    m_running = true;
+    m_sweepEnded = std::move(ended);
+    m_stopRequested = false;
+    m_gotResult = false;
+    m_view->enableUI(false);
+    createPlotItem(settings.plot_label);
+    m_sweepNumber = m_plotNumber;
+    m_progress = IVSweepProgress(planned, settings.settle_time);
+    m_sweepClock.start();
+    showProgress(0);
+}
+
+void IVCurvePresenter::stopMeasurement()
+{
+    m_model.stopMeasurement();
+    if (m_running) {
+        m_stopRequested = true;
+    }
+}
+
+bool IVCurvePresenter::stopMeasurementAndWait(int timeout_ms)
+{
+    if (!m_running) {
+        return true;
+    }
+    stopMeasurement();
+    if (!m_sweepEnded->tryAcquire(1, timeout_ms)) {
+        return false;
+    }
+    // Left released, so that asking again answers at once.
+    m_sweepEnded->release();
+    return true;
+}
+
+QString IVCurvePresenter::createPlotItem(const QString& entered_label)
+{
+    const int number = ++m_plotNumber;
+    IVCurveData curve;
+    curve.plot_label = curveLabel(number, entered_label);
+    curve.plot_colour = curveColour(number);
+    curve.plot_data_item = m_view->iv_curve_plot->addPlot(curve.plot_label, curve.plot_colour);
+    m_plotItems.insert(number, curve);
+    return curve.plot_label;
+}
+
+void IVCurvePresenter::updatePlot(const models::IVCurveMap& data)
+{
+    const auto it = m_plotItems.find(m_sweepNumber);
+    if (it == m_plotItems.end()) {
+        return;
+    }
+    it->iv_data = data;
+    m_view->iv_curve_plot->setCurveData(it->plot_data_item, data);
+    showProgress(static_cast<int>(data.size()));
+}
+
+void IVCurvePresenter::showProgress(int done)
+{
+    const double elapsed = static_cast<double>(m_sweepClock.elapsed()) / 1000.0;
+    m_view->iv_curve_control->button_view->showProgress(done, m_progress.planned());
+    emit message_signal(m_progress.text(done, elapsed));
+}
+
+void IVCurvePresenter::commError(const util::ErrorInfo& error)
+{
+    logTrace(error);
+    emit error_signal({tr("Communication Error"),
+                       tr("Could not communicate with the Source Measure Unit. Check the connection and try again."),
+                       {}});
+}
+
+void IVCurvePresenter::ivCurveError(const util::ErrorInfo& error)
+{
+    logTrace(error);
+    emit error_signal(error);
+}
+
+void IVCurvePresenter::receiveResult(const models::IVCurveMap& result)
+{
+    m_gotResult = true;
+    const auto it = m_plotItems.find(m_sweepNumber);
+    if (it == m_plotItems.end()) {
+        return;
+    }
+    it->iv_data = result;
+    m_view->iv_curve_plot->setCurveData(it->plot_data_item, result);
+}
+
+void IVCurvePresenter::measurementFinished()
+{
+    m_running = false;
+    m_sweepEnded.reset();
+    m_view->iv_curve_control->button_view->hideProgress();
+    m_view->enableUI(true);
+    if (m_gotResult) {
+        const qsizetype points = m_plotItems.value(m_sweepNumber).iv_data.size();
+        emit message_signal(m_stopRequested
+                                ? tr("IV sweep cancelled after %1 of %2 points.").arg(points).arg(m_progress.planned())
+                                : tr("IV sweep finished: %1 points.").arg(points));
+    }
+    emit finished_signal();
+}
+
+IVCurveList IVCurvePresenter::curveList() const
+{
+    IVCurveList list;
+    for (const IVCurveData& curve : m_plotItems) {
+        list << IVCurveListEntry{curve.plot_data_item, curve.plot_label, curve.plot_colour};
+    }
+    return list;
+}
+
+IVCurveSelectionView* IVCurvePresenter::openSelection(int window_type)
+{
+    if (m_plotItems.isEmpty()) {
+        emit message_signal(tr("No measurements."));
+        return nullptr;
+    }
+    auto* dialog = new IVCurveSelectionView(m_view, curveList(), window_type);
+    connect(dialog, &IVCurveSelectionView::message_signal, this, &IVCurvePresenter::message_signal);
+    switch (window_type) {
+    case IVCurveSelectionView::Delete:
+        connect(dialog, &IVCurveSelectionView::selected_items, this, &IVCurvePresenter::deleteIVCurves);
+        break;
+    case IVCurveSelectionView::Rename:
+        connect(dialog, &IVCurveSelectionView::selected_items, this, &IVCurvePresenter::relabelMeasurement);
+        break;
+    default:
+        connect(dialog, &IVCurveSelectionView::selected_items, this, &IVCurvePresenter::saveIVCurves);
+        break;
+    }
+    dialog->show();
+    return dialog;
+}
+
+IVCurveSelectionView* IVCurvePresenter::selectIVToSave()
+{
+    return openSelection(IVCurveSelectionView::Save);
+}
+
+IVCurveSelectionView* IVCurvePresenter::selectIVToDelete()
+{
+    return openSelection(IVCurveSelectionView::Delete);
+}
+
+IVCurveSelectionView* IVCurvePresenter::selectIVToRelabel()
+{
+    return openSelection(IVCurveSelectionView::Rename);
+}
+
+QList<int> IVCurvePresenter::getSelectedPlotNumbers(const QStringList& labels) const
+{
+    QList<int> numbers;
+    for (auto it = m_plotItems.cbegin(); it != m_plotItems.cend(); ++it) {
+        if (labels.contains(it->plot_label)) {
+            numbers << it.key();
+        }
+    }
+    return numbers;
+}
+
+void IVCurvePresenter::saveIVCurves(const QStringList& labels)
+{
+    if (labels.isEmpty()) {
+        return;
+    }
+    const QString path = m_view->getSaveFileName(m_startPath);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_startPath = QFileInfo(path).absolutePath();
+    QList<IVCurveFile::Curve> curves;
+    for (int number : getSelectedPlotNumbers(labels)) {
+        const IVCurveData& curve = m_plotItems[number];
+        curves << IVCurveFile::Curve{curve.plot_label, curve.iv_data};
+    }
+    const QString errorTitle = tr("Error saving file");
+    try {
+        files::saveToFile(IVCurveFile::table(curves), path);
+    } catch (const util::FileSystemError& failure) {
+        util::logTraceback(lcIVCurvePresenter(), failure);
+        emit error_signal({errorTitle, tr("Could not save file. Filename may be invalid or file may be in use."), {}});
+        return;
+    } catch (const util::Failure& failure) {
+        // A refused extension or text the system encoding cannot hold: the writer says which.
+        util::logTraceback(lcIVCurvePresenter(), failure);
+        emit error_signal({errorTitle, failure.message(), {}});
+        return;
+    }
+    emit message_signal(
+        tr("Saved %n IV curve(s) to %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));
+}
+
+void IVCurvePresenter::deleteIVCurves(const QStringList& labels)
+{
+    if (labels.isEmpty()) {
+        return;
+    }
+    for (int number : getSelectedPlotNumbers(labels)) {
+        // The running sweep still draws into its curve.
+        if (m_running && number == m_sweepNumber) {
+            continue;
+        }
+        m_view->iv_curve_plot->removePlot(m_plotItems.value(number).plot_data_item);
+        m_plotItems.remove(number);
+    }
+    if (m_plotItems.isEmpty()) {
+        m_plotNumber = 0;
+    }
+}
+
+void IVCurvePresenter::relabelMeasurement(const QStringList& labels)
+{
+    if (labels.isEmpty()) {
+        return;
+    }
+    const QList<int> numbers = getSelectedPlotNumbers({labels.constFirst()});
+    if (!numbers.isEmpty()) {
+        const int number = numbers.constFirst();
+        const QString label = m_plotItems.value(number).plot_label;
+        const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+        const QString offered = open < 0 ? label : label.left(open).trimmed();
+        const QString answer = m_view->getNewLabel(offered).trimmed();
+        if (!answer.isEmpty()) {
+            m_plotItems[number].plot_label = curveLabel(number, answer);
+        }
+    }
+    m_view->iv_curve_plot->setLegendContents(curveList());
+}
+
+void IVCurvePresenter::loadIVCurves()
+{
+    const QString path = m_view->getOpenFileName(m_startPath);
+    if (!path.isEmpty()) {
+        loadIVCurvesFrom(path);
+    }
+}
+
+bool IVCurvePresenter::loadIVCurvesFrom(const QString& path)
+{
+    QList<IVCurveFile::Curve> curves;
+    try {
+        curves = IVCurveFile::read(path);
+    } catch (const util::Failure& failure) {
+        util::logTraceback(lcIVCurvePresenter(), failure);
+        emit error_signal({tr("Error loading file"), failure.message(), {}});
+        return false;
+    }
+    m_startPath = QFileInfo(path).absolutePath();
+    // A label this tab made ends in its curve number, or is "Measurement n": the loaded
+    // curve gets a number of its own, so only the user's part is kept.
+    static const QRegularExpression numbered(QStringLiteral(R"(^(.*?)\s*\(\d+\)$)"));
+    static const QRegularExpression generated(QStringLiteral(R"(^Measurement \d+$)"));
+    for (const IVCurveFile::Curve& loaded : curves) {
+        QString entered = loaded.label.trimmed();
+        const QRegularExpressionMatch match = numbered.match(entered);
+        if (match.hasMatch()) {
+            entered = match.captured(1);
+        } else if (generated.match(entered).hasMatch()) {
+            entered.clear();
+        }
+        createPlotItem(entered);
+        IVCurveData& curve = m_plotItems[m_plotNumber];
+        curve.iv_data = loaded.data;
+        m_view->iv_curve_plot->setCurveData(curve.plot_data_item, loaded.data);
+    }
+    emit message_signal(
+        tr("Loaded %n IV curve(s) from %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));
+    return true;
+}

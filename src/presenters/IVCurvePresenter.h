@@ -1,0 +1,128 @@
+#pragma once
+
+#include "models/IVCurveModel.h"
+#include "models/data_models/IVCurveMap.h"
+#include "presenters/IVCurveData.h"
+#include "presenters/IVSweepProgress.h"
+#include "util/ErrorInfo.h"
+#include "views/iv_curve/IVCurveListEntry.h"
+#include "views/iv_curve/IVCurveSelectionView.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class IVCurveView;
+class QSemaphore;
+class QSettings;
+
+namespace models {
+class KelvraSMU;
+class UnitSession;
+}  // namespace models
+
+// The logic of the IV Measurement tab: runs a sweep of one SMU channel as the unit
+// session's task, draws it live as a new labelled curve, and saves, loads, renames and
+// deletes curves.
+//
+// Start only asks (`started_signal`): the main window prepares the unit (loop ended,
+// logging off, pool idle) and then calls startMeasurement(). Every sweep ends with
+// `finished_signal`, also one that was refused before it began, so the main window can
+// always hand the unit back.
+//
+// GUI thread only. The sweep runs on the pool; its reports arrive here by queued
+// connection. The runner's stop request is the one thing written from here while the pool
+// thread reads it (IVCurveModel says how); it is cleared here before each sweep is handed
+// over, so one request always ends the sweep. The view, session and settings store must
+// outlive the presenter, and the session's pool must be drained before it goes.
+class IVCurvePresenter : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* SETTINGS_GROUP = "presenters.IVCurvePresenter";
+
+    IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QSettings& settings, QObject* parent = nullptr);
+    ~IVCurvePresenter() override;
+
+    void connectToSmu(std::shared_ptr<models::KelvraSMU> smu);
+    void disconnectFromSmu();
+    void updateTheme(const QString& theme);
+    void readIVConfig();
+    void writeIVConfig();
+
+    // From startMeasurement() until the sweep's last report has arrived.
+    bool measurementRunning() const { return m_running; }
+    // Asks the running sweep to stop and waits, blocking, until it has ended or the time is
+    // up (a negative time waits for as long as it takes); true when the sweep no longer uses
+    // the unit. Its last reports may still be queued. For closing the window: the sweep
+    // switches the channels off and ends within one settle check.
+    bool stopMeasurementAndWait(int timeout_ms);
+
+    const IVCurveDataMap& plotItems() const { return m_plotItems; }
+    int plotNumber() const { return m_plotNumber; }
+    const QString& startPath() const { return m_startPath; }
+    // The numbers of the curves with these labels, in curve order.
+    QList<int> getSelectedPlotNumbers(const QStringList& labels) const;
+    // Label and colour of curve n.
+    static QString curveLabel(int number, const QString& entered_label);
+    static QColor curveColour(int number);
+
+public slots:
+    void startMeasurement();
+    // Cancel: the sweep ends at its next check and keeps what it measured.
+    void stopMeasurement();
+
+    QString createPlotItem(const QString& entered_label);
+    void updatePlot(const models::IVCurveMap& data);
+    void commError(const util::ErrorInfo& error);
+    void ivCurveError(const util::ErrorInfo& error);
+    void receiveResult(const models::IVCurveMap& result);
+    void measurementFinished();
+
+    // Each opens the selection dialog (and returns it), or says "No measurements.".
+    IVCurveSelectionView* selectIVToSave();
+    IVCurveSelectionView* selectIVToDelete();
+    IVCurveSelectionView* selectIVToRelabel();
+    void saveIVCurves(const QStringList& labels);
+    void deleteIVCurves(const QStringList& labels);
+    void relabelMeasurement(const QStringList& labels);
+    // Asks for a file saved from this tab and adds its curves.
+    void loadIVCurves();
+    // Adds the file's curves as new curves; on a file of another layout adds nothing and
+    // reports it. True when the curves were added.
+    bool loadIVCurvesFrom(const QString& path);
+
+signals:
+    void message_signal(const QString& text);
+    void started_signal();
+    void finished_signal();
+    void error_signal(const util::ErrorInfo& error);
+
+private:
+    IVCurveSelectionView* openSelection(int window_type);
+    IVCurveList curveList() const;
+    // Ends a sweep that was refused before it began: the main window still gets its end.
+    void refuseStart(const util::ErrorInfo& error);
+    void showProgress(int done);
+
+    IVCurveView* m_view;
+    models::UnitSession& m_session;
+    QSettings& m_settings;
+    models::IVCurveModel m_model;
+    std::shared_ptr<models::KelvraSMU> m_smu;
+    int m_plotNumber = 0;
+    IVCurveDataMap m_plotItems;
+    QString m_startPath;
+
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_gotResult = false;
+    int m_sweepNumber = 0;
+    IVSweepProgress m_progress;
+    QElapsedTimer m_sweepClock;
+    // Released by the running sweep as it ends, on the pool thread, also when it fails.
+    std::shared_ptr<QSemaphore> m_sweepEnded;
+};

@@ -1,0 +1,262 @@
+#include "views/iv_curve/IVCurvePlotView.h"
+
+#include "KelvraPlotWidgets/CustomisableLegend.h"
+#include "KelvraPlotWidgets/FastLineCurve.h"
+#include "KelvraPlotWidgets/PlotContextMenu.h"
+#include "KelvraPlotWidgets/SingleYPlot.h"
+#include "KelvraPlotWidgets/UnitAxisLabel.h"
+#include "KelvraWidgets/WidgetTips.h"
+#include "views/iv_curve/IVCurveLogTicker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+// QCustomPlot draws a custom marker path scaled by size / 6, so this hexagon has radius 3.
+QPainterPath hexagon()
+{
+    QPainterPath path;
+    for (int corner = 0; corner < 6; ++corner) {
+        const double angle = std::numbers::pi / 3.0 * corner + std::numbers::pi / 6.0;
+        const QPointF point(3.0 * std::cos(angle), 3.0 * std::sin(angle));
+        if (corner == 0) {
+            path.moveTo(point);
+        } else {
+            path.lineTo(point);
+        }
+    }
+    path.closeSubpath();
+    return path;
+}
+
+constexpr int MARKER_SIZE = 7;
+
+}  // namespace
+
+IVCurvePlotView::IVCurvePlotView(QWidget* parent)
+    : QGroupBox(parent), plot(new SingleYPlot(tr("Voltage"), QStringLiteral("V"), tr("Current"), QStringLiteral("A"),
+                                              QStringLiteral("Open Sans, Arial"), 14, 12, true, this)),
+      legend(new CustomisableLegend(QStringLiteral("Open Sans, Arial"), LegendOptions{QPoint(5, 5)})),
+      log_current_action(new QAction(tr("Log |I|"), this)),
+      load_curves_action(new QAction(tr("Load Curves\u2026"), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(plot);
+    legend->attachTo(plot->axisRect());
+    legend->setLabelTextSize(10);
+
+    plot->setAccessibleName(tr("IV Curves"));
+    plot->setAccessibleDescription(tr("Current against voltage of the measured curves."));
+    // Focus lets the keyboard's menu key open the context menu.
+    plot->setFocusPolicy(Qt::StrongFocus);
+
+    log_current_action->setCheckable(true);
+    log_current_action->setToolTip(tr("Plot the absolute current on a logarithmic axis."));
+    log_current_action->setStatusTip(log_current_action->toolTip());
+    load_curves_action->setToolTip(tr("Add the curves of a file saved from this tab."));
+    load_curves_action->setStatusTip(load_curves_action->toolTip());
+    PlotContextMenu* menu = plot->contextMenu();
+    menu->addSeparator();
+    menu->addAction(log_current_action);
+    menu->addAction(load_curves_action);
+    // Not every keyboard has a menu key: both entries also have keys of their own while the
+    // plot has the focus.
+    log_current_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    load_curves_action->setShortcut(QKeySequence::Open);
+    for (QAction* action : {log_current_action, load_curves_action}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        plot->addAction(action);
+    }
+    connect(log_current_action, &QAction::toggled, this, &IVCurvePlotView::setLogCurrent);
+
+    m_linearTicker = plot->yAxis->ticker();
+    m_linearTicker2 = plot->yAxis2->ticker();
+    // Both run after the plot's own handlers, which were connected when it was built.
+    connect(plot, &QCustomPlot::beforeReplot, this, &IVCurvePlotView::beforeReplot);
+    connect(plot->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &IVCurvePlotView::yRangeChanged);
+}
+
+void IVCurvePlotView::setPlotColours(const QString& theme)
+{
+    const QPalette palette = QApplication::palette();
+    const bool dark = theme == QLatin1String("dark");
+    const QColor foreground = palette.color(dark ? QPalette::BrightText : QPalette::Shadow);
+    const QColor background = palette.color(dark ? QPalette::Dark : QPalette::Light);
+    for (const char* axis : {"left", "right", "top", "bottom"}) {
+        plot->setAxisPen(QLatin1String(axis), foreground);
+        plot->setAxisTextColour(QLatin1String(axis), foreground);
+    }
+    plot->setBackgroundColour(background);
+    plot->setViewBoxBorder(foreground, 2);
+    legend->setTextColour(foreground);
+    plot->requestReplot();
+}
+
+FastLineCurve* IVCurvePlotView::addPlot(const QString& label, const QColor& colour)
+{
+    FastLineCurve* curve = plot->addParametricCurve(QPen(colour, 2), label);
+    curve->setScatterStyle(QCPScatterStyle(hexagon(), QPen(colour), QBrush(colour), MARKER_SIZE));
+    legend->addItem(curve, label);
+    m_data.insert(curve, {});
+    plot->requestReplot();
+    return curve;
+}
+
+void IVCurvePlotView::removePlot(QCPAbstractPlottable* item)
+{
+    m_data.remove(item);
+    legend->removeEntry(item);
+    plot->removeCurve(item);
+    plot->requestReplot();
+}
+
+void IVCurvePlotView::setCurveData(QCPAbstractPlottable* item, const models::IVCurveMap& data)
+{
+    if (!m_data.contains(item)) {
+        return;
+    }
+    m_data[item] = data;
+    drawCurve(item);
+    plot->requestReplot();
+}
+
+void IVCurvePlotView::drawCurve(QCPAbstractPlottable* item)
+{
+    auto* curve = qobject_cast<QCPCurve*>(item);
+    if (curve == nullptr) {
+        return;
+    }
+    const models::IVCurveMap& data = m_data.value(item);
+    const qsizetype count = std::min(data.voltage.size(), data.current.size());
+    QVector<double> x;
+    QVector<double> y;
+    x.reserve(count);
+    y.reserve(count);
+    for (qsizetype k = 0; k < count; ++k) {
+        double current = data.current.at(k);
+        if (m_logCurrent) {
+            current = std::fabs(current);
+            // A logarithmic axis has no place for zero; the points stay in the data.
+            if (!(current > 0.0) || !std::isfinite(current)) {
+                continue;
+            }
+        }
+        x.append(data.voltage.at(k));
+        y.append(current);
+    }
+    curve->setData(x, y);
+}
+
+void IVCurvePlotView::setLegendContents(const IVCurveList& curves)
+{
+    legend->clear();
+    for (const IVCurveListEntry& entry : curves) {
+        legend->addItem(entry.item, entry.label);
+    }
+    plot->requestReplot();
+}
+
+void IVCurvePlotView::setLogCurrent(bool enabled)
+{
+    if (log_current_action->isChecked() != enabled) {
+        log_current_action->setChecked(enabled);  // comes back here through toggled
+        return;
+    }
+    if (m_logCurrent == enabled) {
+        return;
+    }
+    m_logCurrent = enabled;
+    if (enabled) {
+        plot->yAxis->setScaleType(QCPAxis::stLogarithmic);
+        plot->yAxis2->setScaleType(QCPAxis::stLogarithmic);
+        plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new IVCurveLogTicker(QStringLiteral("A"))));
+        plot->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new IVCurveLogTicker(QStringLiteral("A"))));
+        m_logFollowsY = true;
+    } else {
+        plot->yAxis->setScaleType(QCPAxis::stLinear);
+        plot->yAxis2->setScaleType(QCPAxis::stLinear);
+        plot->yAxis->setTicker(m_linearTicker);
+        plot->yAxis2->setTicker(m_linearTicker2);
+        plot->enableAutoRange(plot->xFollowsData(), true);
+    }
+    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
+        drawCurve(it.key());
+    }
+    if (enabled) {
+        fitLogRange();
+        showLogTitle();
+    } else {
+        plot->yAxisLabel()->refresh();
+    }
+    plot->requestReplot();
+}
+
+void IVCurvePlotView::fitLogRange()
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0.0;
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        auto* curve = qobject_cast<QCPCurve*>(plot->plottable(i));
+        if (curve == nullptr || !curve->realVisibility()) {
+            continue;
+        }
+        for (const QCPCurveData& point : *curve->data()) {
+            if (point.value > 0.0 && std::isfinite(point.value)) {
+                lowest = std::min(lowest, point.value);
+                highest = std::max(highest, point.value);
+            }
+        }
+    }
+    if (!(highest > 0.0)) {
+        return;
+    }
+    // Padding in decades, as linear padding would on a linear axis.
+    const double decades = std::log10(highest / lowest);
+    const double room = std::pow(10.0, std::max(decades * 0.05, 0.1));
+    m_fittingLog = true;
+    plot->setYRange(lowest / room, highest * room);
+    m_fittingLog = false;
+}
+
+void IVCurvePlotView::beforeReplot()
+{
+    if (!m_logCurrent) {
+        return;
+    }
+    // "View All" makes the plot follow the data again, which in this view is our fitting.
+    if (plot->yFollowsData()) {
+        m_logFollowsY = true;
+    }
+    if (m_logFollowsY) {
+        fitLogRange();
+    }
+}
+
+void IVCurvePlotView::yRangeChanged()
+{
+    if (!m_logCurrent) {
+        return;
+    }
+    showLogTitle();
+    if (!m_fittingLog && !plot->yFollowsData()) {
+        m_logFollowsY = false;
+    }
+}
+
+void IVCurvePlotView::showLogTitle()
+{
+    // Each tick carries its own prefix; the plot's title keeper would show one for them all.
+    const QString title = tr("|Current|");
+    if (plot->yAxis->label() != title) {
+        plot->yAxis->setLabel(title);
+    }
+}

@@ -1,0 +1,717 @@
+#include "KelvraPlotWidgets/CustomisableLegend.h"
+#include "KelvraPlotWidgets/RichLegendItem.h"
+#include "KelvraPlotWidgets/SingleYPlot.h"
+#include "KelvraWidgets/OSRComboBox.h"
+#include "KelvraWidgets/RangeComboBox.h"
+#include "KelvraWidgets/TimeSpinBox.h"
+#include "KelvraWidgets/VoltSpinBox.h"
+#include "models/KelvraSMU.h"
+#include "models/UnitSession.h"
+#include "presenters/IVCurvePresenter.h"
+#include "support/SimProcess.h"
+#include "views/iv_curve/IVCurveButtonView.h"
+#include "views/iv_curve/IVCurveControlView.h"
+#include "views/iv_curve/IVCurvePlotView.h"
+#include "views/iv_curve/IVCurveSelectionView.h"
+#include "views/iv_curve/IVCurveSettingView.h"
+#include "views/iv_curve/IVCurveUtilityView.h"
+#include "views/iv_curve/IVCurveView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace {
+
+const QString unitAddress = QStringLiteral("127.0.0.144");
+const QString csvFilter = QStringLiteral("CSV (Comma delimited) (*.csv)");
+const QStringList closing{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"};
+
+QStringList setVoltages(const QStringList& log)
+{
+    QStringList voltages;
+    const QString prefix = QStringLiteral("smu1 set voltage ");
+    for (const QString& command : log) {
+        if (command.startsWith(prefix)) {
+            voltages << command.mid(prefix.size());
+        }
+    }
+    return voltages;
+}
+
+QStringList fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+}  // namespace
+
+class TestIVCurvePresenter : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<models::UnitSession> m_session;
+    std::unique_ptr<IVCurveView> m_view;
+    std::unique_ptr<IVCurvePresenter> m_presenter;
+    std::unique_ptr<SimProcess> m_sim;
+    std::shared_ptr<models::KelvraSMU> m_smu;
+
+    // What the injected dialogs answer, and what they were asked.
+    IVCurveFileChoice m_saveAnswer;
+    QString m_openAnswer;
+    QString m_labelAnswer;
+    QStringList m_offeredLabels;
+    int m_saveDialogs = 0;
+
+    IVCurveSettingView* settingView() const { return m_view->iv_curve_control->setting_view; }
+    IVCurveButtonView* buttonView() const { return m_view->iv_curve_control->button_view; }
+
+    bool startUnit(const QStringList& extra = {})
+    {
+        m_sim = std::make_unique<SimProcess>(unitAddress, QStringList{QStringLiteral("--no-noise")} + extra);
+        if (!m_sim->start()) {
+            return false;
+        }
+        m_smu = std::make_shared<models::KelvraSMU>(unitAddress);
+        m_session->open(m_smu);
+        m_presenter->connectToSmu(m_smu);
+        m_sim->clearCommandLog();
+        return true;
+    }
+
+    void setSweep(double start, double end, double step, double settle = 0.0, bool hysteresis = false)
+    {
+        settingView()->current_range_box->setCurrentIndex(2);
+        settingView()->osr_box->setCurrentIndex(2);
+        settingView()->start_v_spinbox->setValue(start);
+        settingView()->end_v_spinbox->setValue(end);
+        settingView()->step_v_spinbox->setValue(step);
+        settingView()->settle_time_spinbox->setValue(settle);
+        (hysteresis ? settingView()->hysteresis_yes : settingView()->hysteresis_no)->setChecked(true);
+    }
+
+    // Start as the user does; the main window answers started_signal with startMeasurement.
+    void clickStart() { QTest::mouseClick(buttonView()->start_button, Qt::LeftButton); }
+
+    bool sweep(double start, double end, double step, const QString& label = {})
+    {
+        setSweep(start, end, step);
+        settingView()->label_line_edit->setText(label);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        clickStart();
+        return finished.count() == 1 || finished.wait(20000);
+    }
+
+    void selectAndAccept(IVCurveSelectionView* dialog, const QStringList& labels)
+    {
+        QVERIFY(dialog != nullptr);
+        for (int row = 0; row < dialog->list_widget->count(); ++row) {
+            dialog->list_widget->item(row)->setSelected(labels.contains(dialog->list_widget->item(row)->text()));
+        }
+        QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
+    }
+
+    QStringList labels() const
+    {
+        QStringList result;
+        for (const IVCurveData& curve : m_presenter->plotItems()) {
+            result << curve.plot_label;
+        }
+        return result;
+    }
+
+    QStringList legendTexts() const
+    {
+        QStringList texts;
+        const CustomisableLegend* legend = m_view->iv_curve_plot->legend;
+        for (int i = 0; i < legend->entryCount(); ++i) {
+            texts << legend->entry(i)->curve()->name() + QStringLiteral(" = ") + legend->entry(i)->label();
+        }
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        m_pool = std::make_unique<QThreadPool>();
+        m_session = std::make_unique<models::UnitSession>(*m_pool);
+        m_view = std::make_unique<IVCurveView>();
+        m_presenter = std::make_unique<IVCurvePresenter>(m_view.get(), *m_session, *m_settings);
+        connect(m_presenter.get(), &IVCurvePresenter::started_signal, m_presenter.get(),
+                &IVCurvePresenter::startMeasurement);
+        IVCurveDialogs dialogs;
+        dialogs.save_file = [this](QWidget*, const QString&, const QString&, const QString&) {
+            ++m_saveDialogs;
+            return m_saveAnswer;
+        };
+        dialogs.open_file = [this](QWidget*, const QString&, const QString&, const QString&) { return m_openAnswer; };
+        dialogs.text_input = [this](QWidget*, const QString&, const QString&, const QString& text) {
+            m_offeredLabels << text;
+            return m_labelAnswer;
+        };
+        m_view->setDialogs(dialogs);
+        m_view->show();
+        m_saveDialogs = 0;
+        m_offeredLabels.clear();
+    }
+
+    void cleanup()
+    {
+        if (m_presenter) {
+            m_presenter->stopMeasurementAndWait(5000);
+        }
+        m_pool->waitForDone();
+        QCoreApplication::processEvents();
+        m_presenter.reset();
+        m_view.reset();
+        m_session.reset();
+        m_pool.reset();
+        m_smu.reset();
+        m_sim.reset();
+        m_settings.reset();
+        m_dir.reset();
+    }
+
+    void sweepFromTheTabSendsExactlyTheseCommands()
+    {
+        QVERIFY(startUnit());
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        QSignalSpy started(m_presenter.get(), &IVCurvePresenter::started_signal);
+        // A Cancel clicked while nothing runs does not reach the next sweep.
+        QTest::mouseClick(buttonView()->stop_button, Qt::LeftButton);
+        QVERIFY(sweep(0.0, 0.2, 0.1));
+
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(m_sim->commandLog(),
+                 (QStringList{"smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
+                              "smu1 set enabled True", "smu1 set voltage 0.0", "smu1 measure", "smu1 set voltage 0.1",
+                              "smu1 measure", "smu1 set voltage 0.2", "smu1 measure"} +
+                  closing));
+        QCOMPARE(labels(), QStringList{"Measurement 1"});
+        const IVCurveData curve = m_presenter->plotItems().value(1);
+        QCOMPARE(curve.iv_data.size(), qsizetype{3});
+        QVERIFY(qAbs(curve.iv_data.current.last() - 0.2 / 1000) < 1e-9);
+        QCOMPARE(static_cast<QCPCurve*>(curve.plot_data_item)->dataCount(), 3);
+
+        // Progress: every point counted, and the end said.
+        QStringList texts;
+        for (const QList<QVariant>& message : messages) {
+            // The time left depends on the machine's speed; the counts do not.
+            texts << message.constFirst().toString().section(QLatin1Char(','), 0, 0);
+        }
+        QCOMPARE(texts, (QStringList{"IV sweep: 0 of 3 points", "IV sweep: 1 of 3 points", "IV sweep: 2 of 3 points",
+                                     "IV sweep: 3 of 3 points", "IV sweep finished: 3 points."}));
+        QVERIFY(!buttonView()->progress_bar->isVisible());
+        QVERIFY(buttonView()->start_button->isEnabled());
+    }
+
+    void hysteresisMeasuresTheWayBack()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 0.2, 0.1, 0.0, true);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        clickStart();
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(setVoltages(m_sim->commandLog()),
+                 (QStringList{"0.0", "0.0", "0.1", "0.2", "0.2", "0.1", "0.0", "0.0"}));
+        QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), qsizetype{6});
+    }
+
+    void controlsSayASweepRunsAndCancelKeepsThePartialCurve()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 1.0, 0.1, 5.0);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        clickStart();
+
+        // While it runs only Cancel is usable, and the progress is shown with a time estimate.
+        QVERIFY(!buttonView()->start_button->isEnabled());
+        QVERIFY(buttonView()->stop_button->isEnabled());
+        QVERIFY(!settingView()->isEnabled());
+        QVERIFY(!m_view->iv_curve_control->utility_view->isEnabled());
+        QVERIFY(!m_view->iv_curve_plot->isEnabled());
+        QVERIFY(buttonView()->progress_bar->isVisible());
+        QCOMPARE(buttonView()->progress_bar->maximum(), 11);
+        QCOMPARE(messages.constFirst().constFirst().toString(),
+                 QStringLiteral("IV sweep: 0 of 11 points, about 55 s left"));
+
+        // The first point's voltage is set: its settle wait is on.
+        QVERIFY(m_sim->waitForCommandCount(6));
+        QCOMPARE(m_sim->commandLog().at(5), QStringLiteral("smu1 set voltage 0.0"));
+        QTest::mouseClick(buttonView()->stop_button, Qt::LeftButton);
+        QVERIFY(finished.wait(2000));
+
+        // Nothing measured for the abandoned point; the channels were switched off.
+        QCOMPARE(m_sim->commandLog().mid(6), closing);
+        QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), qsizetype{0});
+        QCOMPARE(messages.constLast().constFirst().toString(),
+                 QStringLiteral("IV sweep cancelled after 0 of 11 points."));
+        QVERIFY(buttonView()->start_button->isEnabled());
+        QVERIFY(settingView()->isEnabled());
+    }
+
+    void cancelDuringALaterSettleWaitSavesThePointsMeasured()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 1.0, 0.1, 0.5);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        clickStart();
+        // The fourth point's voltage is set (after the set-up's own): its settle wait is on.
+        QVERIFY(QTest::qWaitFor([this] { return setVoltages(m_sim->commandLog()).size() == 5; }, 10000));
+        QTest::mouseClick(buttonView()->stop_button, Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+
+        // However late the click came, the point being waited for was abandoned, not measured.
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(log.size() >= closing.size() && log.mid(log.size() - closing.size()) == closing);
+        QVERIFY(log.at(log.size() - closing.size() - 1).startsWith(QStringLiteral("smu1 set voltage")));
+        const auto measured = log.count(QStringLiteral("smu1 measure"));
+        QVERIFY(measured >= 3 && measured < 11);
+        QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), measured);
+
+        m_saveAnswer = {m_dir->filePath(QStringLiteral("partial")), csvFilter};
+        selectAndAccept(m_presenter->selectIVToSave(), {QStringLiteral("Measurement 1")});
+        const QStringList lines = fileLines(m_dir->filePath(QStringLiteral("partial.csv")));
+        QCOMPARE(lines.size(), measured + 1);
+        QCOMPARE(lines.constFirst(), QStringLiteral("Measurement 1 Voltage (V),Measurement 1 Current (A)"));
+        QCOMPARE(lines.at(3), QStringLiteral("0.2,0.0002"));
+    }
+
+    void cancelRightAfterStartIsNotLost()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 1.0, 0.1, 3600.0);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        clickStart();
+        // Before the pool thread has even begun the sweep.
+        m_presenter->stopMeasurement();
+        QVERIFY(finished.wait(5000));
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(log.size() >= closing.size() && log.mid(log.size() - closing.size()) == closing);
+    }
+
+    void stopAndWaitEndsALongSettleWaitAtOnce()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 1.0, 0.1, 3600.0);
+        clickStart();
+        QVERIFY(m_sim->waitForCommandCount(6));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(m_presenter->stopMeasurementAndWait(1000));
+        QVERIFY(clock.elapsed() < 1000);
+        // Asked again, it answers at once.
+        QVERIFY(m_presenter->stopMeasurementAndWait(0));
+        QVERIFY(m_sim->waitForCommandCount(6 + closing.size()));
+        QCOMPARE(m_sim->commandLog().mid(6), closing);
+        QTRY_VERIFY(!m_session->busy());
+    }
+
+    void communicationFailureMidSweep_data()
+    {
+        QTest::addColumn<bool>("kill");
+        QTest::newRow("unit stops answering") << false;
+        QTest::newRow("simulator killed") << true;
+    }
+
+    void communicationFailureMidSweep()
+    {
+        QFETCH(bool, kill);
+        // Served: the six of the opening, the sweep's five set-up commands, two points and the
+        // third point's voltage; that point's measure is not.
+        QVERIFY(startUnit(kill ? QStringList{} : QStringList{QStringLiteral("--drop-after"), QStringLiteral("16")}));
+        setSweep(0.0, 1.0, 0.1, kill ? 0.3 : 0.0);
+        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        clickStart();
+        if (kill) {
+            QVERIFY(QTest::qWaitFor([this] { return m_sim->commandLog().count(QStringLiteral("smu1 measure")) == 2; },
+                                    10000));
+            m_sim->stop();
+        }
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(errors.count(), 1);
+        const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
+        QCOMPARE(error.title, QStringLiteral("Communication Error"));
+        QCOMPARE(
+            error.message,
+            QStringLiteral("Could not communicate with the Source Measure Unit. Check the connection and try again."));
+        if (!kill) {
+            // The switch-off was attempted after the failure.
+            const QStringList log = m_sim->commandLog();
+            QVERIFY(log.contains(QStringLiteral("smu1 set enabled False")));
+            QVERIFY(log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >
+                    log.lastIndexOf(QStringLiteral("smu1 measure")));
+        }
+        // The curve keeps what was plotted, and saving it writes those points.
+        const IVCurveData curve = m_presenter->plotItems().value(1);
+        const qsizetype plotted = static_cast<QCPCurve*>(curve.plot_data_item)->dataCount();
+        QVERIFY(plotted >= 2);
+        if (!kill) {
+            QCOMPARE(plotted, qsizetype{2});
+        }
+        QCOMPARE(curve.iv_data.size(), plotted);
+        m_saveAnswer = {m_dir->filePath(QStringLiteral("failed.txt")), csvFilter};
+        selectAndAccept(m_presenter->selectIVToSave(), {QStringLiteral("Measurement 1")});
+        const QStringList lines = fileLines(m_dir->filePath(QStringLiteral("failed.txt")));
+        QCOMPARE(lines.size(), plotted + 1);
+        QCOMPARE(lines.mid(0, 3),
+                 (QStringList{"Measurement 1 Voltage (V)\tMeasurement 1 Current (A)", "0.0\t0.0", "0.1\t0.0001"}));
+        QVERIFY(buttonView()->start_button->isEnabled());
+    }
+
+    void zeroStepIsRefusedBeforeAnythingIsSent()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 1.0, 0.0);
+        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        clickStart();
+
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
+        QCOMPARE(error.title, QStringLiteral("BadArgument"));
+        QCOMPARE(error.message, QStringLiteral("The voltage step must not be zero."));
+        QVERIFY(!error.trace.isEmpty());
+        QVERIFY(m_presenter->plotItems().isEmpty());
+        QCOMPARE(m_presenter->plotNumber(), 0);
+        QVERIFY(!m_session->busy());
+        QVERIFY(buttonView()->start_button->isEnabled());
+        // Give a stray command every chance to arrive before looking.
+        QVERIFY(sweep(0.0, 0.0, 0.1));
+        QCOMPARE(m_sim->commandLog().constFirst(), QStringLiteral("smu1 set range 2"));
+    }
+
+    void aBusyUnitIsReportedAndNothingStarts()
+    {
+        QVERIFY(startUnit());
+        setSweep(0.0, 1.0, 0.1, 3600.0);
+        clickStart();
+        QVERIFY(m_sim->waitForCommandCount(6));
+
+        // A second presenter on the same session, as a second tab would be.
+        IVCurveView otherView;
+        IVCurvePresenter other(&otherView, *m_session, *m_settings);
+        other.connectToSmu(m_smu);
+        QSignalSpy errors(&other, &IVCurvePresenter::error_signal);
+        QSignalSpy finished(&other, &IVCurvePresenter::finished_signal);
+        other.startMeasurement();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.constFirst().constFirst().value<util::ErrorInfo>().title, QStringLiteral("Unit Busy"));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(other.plotItems().isEmpty());
+        QVERIFY(!other.measurementRunning());
+        QCOMPARE(m_sim->commandLog().size(), 6);
+    }
+
+    void labelsNumbersAndHues_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("hue");
+        QTest::newRow("1") << 1 << QString() << QStringLiteral("Measurement 1") << 36;
+        QTest::newRow("2") << 2 << QStringLiteral("Cell") << QStringLiteral("Cell (2)") << 72;
+        QTest::newRow("10") << 10 << QString() << QStringLiteral("Measurement 10") << 0;
+        QTest::newRow("11") << 11 << QStringLiteral("  Dark  ") << QStringLiteral("Dark (11)") << 36;
+    }
+
+    void labelsNumbersAndHues()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, entered);
+        QFETCH(QString, label);
+        QFETCH(int, hue);
+        QString made;
+        for (int n = 1; n <= number; ++n) {
+            made = m_presenter->createPlotItem(n == number ? entered : QString());
+        }
+        QCOMPARE(made, label);
+        const IVCurveData curve = m_presenter->plotItems().value(number);
+        QCOMPARE(curve.plot_label, label);
+        QCOMPARE(curve.plot_colour.hsvHue(), hue);
+        QCOMPARE(curve.plot_colour.hsvSaturation(), 255);
+        QCOMPARE(curve.plot_colour.value(), 200);
+        auto* item = static_cast<QCPCurve*>(curve.plot_data_item);
+        QCOMPARE(item->pen().color(), curve.plot_colour);
+        QCOMPARE(item->pen().widthF(), 2.0);
+        QCOMPARE(item->scatterStyle().brush().color(), curve.plot_colour);
+        QCOMPARE(item->name(), label);
+    }
+
+    void deletingCurvesDecidesTheNextNumber()
+    {
+        m_presenter->createPlotItem({});
+        m_presenter->createPlotItem(QStringLiteral("Cell"));
+        // Deleting one of two: numbers go on.
+        selectAndAccept(m_presenter->selectIVToDelete(), {QStringLiteral("Measurement 1")});
+        QCOMPARE(labels(), QStringList{"Cell (2)"});
+        QCOMPARE(m_view->iv_curve_plot->plot->plottableCount(), 1);
+        QCOMPARE(m_view->iv_curve_plot->legend->entryCount(), 1);
+        QCOMPARE(m_presenter->createPlotItem({}), QStringLiteral("Measurement 3"));
+        // Deleting them all: the next is curve 1 again, with the first hue.
+        IVCurveSelectionView* dialog = m_presenter->selectIVToDelete();
+        QVERIFY(dialog->select_all_button->isVisible());
+        QTest::mouseClick(dialog->select_all_button, Qt::LeftButton);
+        QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
+        QVERIFY(m_presenter->plotItems().isEmpty());
+        QCOMPARE(m_view->iv_curve_plot->plot->plottableCount(), 0);
+        QCOMPARE(m_view->iv_curve_plot->legend->entryCount(), 0);
+        QCOMPARE(m_presenter->createPlotItem({}), QStringLiteral("Measurement 1"));
+        QCOMPARE(m_presenter->plotItems().value(1).plot_colour.hsvHue(), 36);
+    }
+
+    void nothingToActOnSaysSo()
+    {
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        QVERIFY(m_presenter->selectIVToSave() == nullptr);
+        QVERIFY(m_presenter->selectIVToDelete() == nullptr);
+        QVERIFY(m_presenter->selectIVToRelabel() == nullptr);
+        QCOMPARE(messages.count(), 3);
+        QCOMPARE(messages.constFirst().constFirst().toString(), QStringLiteral("No measurements."));
+        QCOMPARE(m_saveDialogs, 0);
+
+        m_presenter->createPlotItem({});
+        IVCurveSelectionView* dialog = m_presenter->selectIVToDelete();
+        QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
+        QCOMPARE(messages.constLast().constFirst().toString(), QStringLiteral("No measurement selected."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_presenter->plotItems().size(), 1);
+        QTest::mouseClick(dialog->cancel_button, Qt::LeftButton);
+        QCOMPARE(m_presenter->plotItems().size(), 1);
+    }
+
+    void renameOffersTheUsersPartAndRebuildsTheLegend()
+    {
+        m_presenter->createPlotItem({});
+        m_presenter->createPlotItem(QStringLiteral("Cell"));
+        m_labelAnswer = QStringLiteral("Cell B");
+        selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("Cell (2)")});
+        QCOMPARE(m_offeredLabels, QStringList{"Cell"});
+        QCOMPARE(labels(), (QStringList{"Measurement 1", "Cell B (2)"}));
+        // The legend shows the new label; the plot item keeps its own name.
+        QCOMPARE(legendTexts(), (QStringList{"Measurement 1 = Measurement 1", "Cell (2) = Cell B (2)"}));
+
+        // Cancelled (empty answer): unchanged. A label without "(" is offered whole.
+        m_labelAnswer.clear();
+        selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("Measurement 1")});
+        QCOMPARE(m_offeredLabels.constLast(), QStringLiteral("Measurement 1"));
+        QCOMPARE(labels(), (QStringList{"Measurement 1", "Cell B (2)"}));
+        QCOMPARE(legendTexts().size(), 2);
+    }
+
+    void savedColumnsArePaddedAndLoadBack()
+    {
+        QVERIFY(startUnit());
+        QVERIFY(sweep(0.0, 1.0, 0.01));
+        QVERIFY(sweep(1.0, 0.0, 0.01, QStringLiteral("Back, and forth")));
+        QVERIFY(sweep(0.0, 0.5, 0.01));
+        QCOMPARE(labels(), (QStringList{"Measurement 1", "Back, and forth (2)", "Measurement 3"}));
+
+        // A name without an extension takes the chosen filter's.
+        m_saveAnswer = {m_dir->filePath(QStringLiteral("three")), csvFilter};
+        IVCurveSelectionView* dialog = m_presenter->selectIVToSave();
+        QTest::mouseClick(dialog->select_all_button, Qt::LeftButton);
+        QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
+        const QString path = m_dir->filePath(QStringLiteral("three.csv"));
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 102);
+        QCOMPARE(lines.constFirst(), QStringLiteral("Measurement 1 Voltage (V),Measurement 1 Current (A),\"Back, and "
+                                                    "forth (2) Voltage (V)\",\"Back, and forth (2) Current (A)\","
+                                                    "Measurement 3 Voltage (V),Measurement 3 Current (A)"));
+        for (int row = 1; row < 52; ++row) {
+            QVERIFY2(!lines.at(row).endsWith(QLatin1Char(',')), qPrintable(lines.at(row)));
+        }
+        for (int row = 52; row < 102; ++row) {
+            QVERIFY2(lines.at(row).endsWith(QStringLiteral(",,")), qPrintable(lines.at(row)));
+            QCOMPARE(lines.at(row).count(QLatin1Char(',')), 5);
+        }
+        QCOMPARE(m_presenter->startPath(), m_dir->path());
+
+        // Loaded back: the same curves, with the next numbers and hues.
+        m_openAnswer = path;
+        m_view->iv_curve_plot->load_curves_action->trigger();
+        QCOMPARE(labels(), (QStringList{"Measurement 1", "Back, and forth (2)", "Measurement 3", "Measurement 4",
+                                        "Back, and forth (5)", "Measurement 6"}));
+        for (int n = 1; n <= 3; ++n) {
+            QCOMPARE(m_presenter->plotItems().value(n + 3).iv_data, m_presenter->plotItems().value(n).iv_data);
+            QCOMPARE(static_cast<QCPCurve*>(m_presenter->plotItems().value(n + 3).plot_data_item)->dataCount(),
+                     m_presenter->plotItems().value(n).iv_data.size());
+        }
+        QCOMPARE(m_presenter->plotItems().value(5).plot_colour.hsvHue(), 180);
+        QCOMPARE(m_view->iv_curve_plot->legend->entryCount(), 6);
+    }
+
+    void aFileOfAnotherLayoutAddsNothing()
+    {
+        m_presenter->createPlotItem({});
+        const QString path = m_dir->filePath(QStringLiteral("other.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("A Voltage (V),A Current (A)\n0.1,0.2\n0.2,x\n");
+        file.close();
+        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        QVERIFY(!m_presenter->loadIVCurvesFrom(path));
+        QCOMPARE(errors.count(), 1);
+        const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
+        QCOMPARE(error.title, QStringLiteral("Error loading file"));
+        QCOMPARE(error.message, QStringLiteral("Line 3, column 2: \"x\" is not a number."));
+        QCOMPARE(m_presenter->plotItems().size(), 1);
+        QCOMPARE(m_presenter->plotNumber(), 1);
+    }
+
+    void theSaveDialogsExtensionRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("csv added") << "a" << csvFilter << "a.csv" << QString();
+        QTest::newRow("txt added") << "b"
+                                   << "Text (Tab delimited) (*.txt)"
+                                   << "b.txt" << QString();
+        QTest::newRow("kept") << "c.txt" << csvFilter << "c.txt" << QString();
+        QTest::newRow("refused") << "d.dat" << csvFilter << QString() << "Invalid file type: .dat.";
+        QTest::newRow("no folder") << "missing/e.csv" << csvFilter << QString()
+                                   << "Could not save file. Filename may be invalid or file may be in use.";
+    }
+
+    void theSaveDialogsExtensionRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        QFETCH(QString, message);
+        m_presenter->createPlotItem({});
+        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        m_saveAnswer = {m_dir->filePath(name), filter};
+        m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});
+        if (message.isEmpty()) {
+            QCOMPARE(errors.count(), 0);
+            QVERIFY(QFile::exists(m_dir->filePath(written)));
+        } else {
+            QCOMPARE(errors.count(), 1);
+            const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
+            QCOMPARE(error.title, QStringLiteral("Error saving file"));
+            QCOMPARE(error.message, message);
+            QVERIFY(!QFile::exists(m_dir->filePath(name)));
+        }
+        // A cancelled dialog does nothing.
+        m_saveAnswer = {};
+        m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});
+        QCOMPARE(errors.count(), message.isEmpty() ? 0 : 1);
+    }
+
+    void logCurrentLeavesOutZerosOnlyInItsView()
+    {
+        QVERIFY(startUnit({QStringLiteral("--load-smu1"), QStringLiteral("diode")}));
+        QVERIFY(sweep(-0.4, 0.4, 0.2));
+        const IVCurveData curve = m_presenter->plotItems().value(1);
+        QCOMPARE(curve.iv_data.size(), qsizetype{5});
+        QVERIFY(curve.iv_data.current.first() < 0.0);
+        QCOMPARE(curve.iv_data.current.at(2), 0.0);
+        auto* item = static_cast<QCPCurve*>(curve.plot_data_item);
+
+        m_view->iv_curve_plot->log_current_action->trigger();
+        QVERIFY(m_view->iv_curve_plot->logCurrent());
+        QCOMPARE(m_view->iv_curve_plot->plot->yAxis->scaleType(), QCPAxis::stLogarithmic);
+        QCOMPARE(item->dataCount(), 4);
+        for (const QCPCurveData& point : *item->data()) {
+            QVERIFY(point.value > 0.0);
+        }
+        QCOMPARE(item->data()->at(0)->value, -curve.iv_data.current.first());
+        m_view->iv_curve_plot->plot->replot();
+        const QCPRange range = m_view->iv_curve_plot->plot->yAxis->range();
+        QVERIFY(range.lower < -curve.iv_data.current.first());
+        QVERIFY(range.upper > curve.iv_data.current.last());
+        // The data itself keeps every point.
+        QCOMPARE(m_presenter->plotItems().value(1).iv_data, curve.iv_data);
+
+        m_view->iv_curve_plot->log_current_action->trigger();
+        QCOMPARE(m_view->iv_curve_plot->plot->yAxis->scaleType(), QCPAxis::stLinear);
+        QCOMPARE(item->dataCount(), 5);
+    }
+
+    void settingsAreKeptInTheirGroup()
+    {
+        m_presenter->readIVConfig();
+        // Nothing stored: the defaults.
+        models::IVCurveSettings shown = settingView()->getSettings();
+        QCOMPARE(shown.current_range, 0);
+        QCOMPARE(shown.osr, 5);
+        QCOMPARE(settingView()->osr_box->currentText(), QStringLiteral("2048"));
+        QCOMPARE(shown.start_voltage, 0.0);
+        QCOMPARE(shown.end_voltage, 1.0);
+        QCOMPARE(shown.step_voltage, 0.01);
+        QCOMPARE(shown.settle_time, 0.0);
+        QCOMPARE(shown.hysteresis, false);
+        QCOMPARE(shown.secondary_voltage, 0.0);
+        QCOMPARE(m_presenter->startPath(), QDir::homePath());
+        QVERIFY(!m_view->iv_curve_plot->logCurrent());
+
+        setSweep(-1.0, 2.0, 0.05, 0.25, true);
+        settingView()->current_range_box->setCurrentIndex(5);
+        settingView()->secondary_v_spinbox->setValue(-0.5);
+        m_view->iv_curve_plot->log_current_action->trigger();
+        m_presenter->writeIVConfig();
+        m_settings->sync();
+        QCOMPARE(m_settings->value(QStringLiteral("presenters.IVCurvePresenter/hysteresis")).toInt(), 1);
+        QCOMPARE(m_settings->value(QStringLiteral("presenters.IVCurvePresenter/osr")).toInt(), 3);
+        QCOMPARE(m_settings->value(QStringLiteral("presenters.IVCurvePresenter/log_current")).toInt(), 1);
+
+        IVCurveView view;
+        IVCurvePresenter restored(&view, *m_session, *m_settings);
+        restored.readIVConfig();
+        shown = view.iv_curve_control->setting_view->getSettings();
+        QCOMPARE(shown.current_range, 5);
+        QCOMPARE(shown.osr, 3);
+        QCOMPARE(shown.start_voltage, -1.0);
+        QCOMPARE(shown.end_voltage, 2.0);
+        QCOMPARE(shown.step_voltage, 0.05);
+        QCOMPARE(shown.settle_time, 0.25);
+        QCOMPARE(shown.hysteresis, true);
+        QCOMPARE(shown.secondary_voltage, -0.5);
+        QVERIFY(view.iv_curve_plot->logCurrent());
+    }
+
+    void theTabFollowsTheConnection()
+    {
+        QVERIFY(!m_view->isEnabled());
+        QVERIFY(startUnit({QStringLiteral("--board"), QStringLiteral("half")}));
+        QVERIFY(m_view->isEnabled());
+        QCOMPARE(settingView()->voltage_source_box->count(), 1);
+        m_presenter->disconnectFromSmu();
+        QVERIFY(!m_view->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestIVCurvePresenter)
+#include "test_iv_curve_presenter.moc"

@@ -1,0 +1,161 @@
+#include "KelvraFileFunctions/FileFunctions.h"
+#include "presenters/IVCurveFile.h"
+#include "presenters/IVSweepProgress.h"
+#include "support/TestHelpers.h"
+#include "util/Failures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Curve = IVCurveFile::Curve;
+
+namespace {
+
+models::IVCurveMap map(const QList<double>& voltage, const QList<double>& current)
+{
+    return models::IVCurveMap{voltage, current};
+}
+
+QString refusal(const QString& text, QChar separator = QLatin1Char(','))
+{
+    return testhelpers::failureMessage<util::BadArgument>([&] { IVCurveFile::parse(text, separator); });
+}
+
+}  // namespace
+
+class TestIVCurveFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void savedCurvesReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << "curves.csv";
+        QTest::newRow("txt") << "curves.txt";
+    }
+
+    void savedCurvesReadBackExactly()
+    {
+        QFETCH(QString, name);
+        const QList<Curve> curves{
+            {QStringLiteral("Measurement 1"), map({0.0, 0.30000000000000004, 1.0}, {1.5e-07, -2.25e-05, 0.001})},
+            {QStringLiteral("Dark, \"cold\" (2)"), map({-1.0}, {0.0})},
+            {QStringLiteral("Empty (3)"), map({}, {})}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        files::saveToFile(IVCurveFile::table(curves), path);
+        const QList<Curve> read = IVCurveFile::read(path);
+        QCOMPARE(read.size(), curves.size());
+        for (qsizetype k = 0; k < curves.size(); ++k) {
+            QCOMPARE(read.at(k).label, curves.at(k).label);
+            QCOMPARE(read.at(k).data, curves.at(k).data);
+        }
+    }
+
+    void tableIsPaddedAtTheEnd()
+    {
+        const files::Table table = IVCurveFile::table(
+            {{QStringLiteral("A"), map({1, 2, 3}, {4, 5, 6})}, {QStringLiteral("B"), map({7}, {8})}});
+        QCOMPARE(table.size(), 4);
+        QCOMPARE(table.at(0), (files::Row{QStringLiteral("A Voltage (V)"), QStringLiteral("A Current (A)"),
+                                          QStringLiteral("B Voltage (V)"), QStringLiteral("B Current (A)")}));
+        QCOMPARE(table.at(1), (files::Row{1.0, 4.0, 7.0, 8.0}));
+        QCOMPARE(table.at(3), (files::Row{3.0, 6.0, QString(), QString()}));
+    }
+
+    void lineEndingsAndTrailingBlankLinesAreTolerated()
+    {
+        const QList<Curve> read = IVCurveFile::parse(
+            QStringLiteral("A Voltage (V)\tA Current (A)\r\n0.5\t1e-06\r\n\r\n\n"), QLatin1Char('\t'));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.constFirst().data, map({0.5}, {1e-06}));
+    }
+
+    void otherLayoutsAreRefusedNamingTheLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString header = QStringLiteral("A Voltage (V),A Current (A)\n");
+        QTest::newRow("empty") << QString() << "Line 1: the file is empty; it holds no IV curves.";
+        QTest::newRow("odd columns") << "A Voltage (V),A Current (A),B Voltage (V)\n"
+                                     << "Line 1: expected pairs of columns headed \"<label> Voltage (V)\" and "
+                                        "\"<label> Current (A)\", found 3 column(s).";
+        QTest::newRow("data logger file") << "Time,SMU 1 Voltage (V)\n"
+                                          << "Line 1, column 1: expected a heading ending in \"Voltage (V)\", "
+                                             "found \"Time\".";
+        QTest::newRow("swapped") << "A Current (A),A Voltage (V)\n"
+                                 << "Line 1, column 1: expected a heading ending in \"Voltage (V)\", found "
+                                    "\"A Current (A)\".";
+        QTest::newRow("two labels") << "A Voltage (V),B Current (A)\n"
+                                    << "Line 1, columns 1 and 2: the voltage and current headings name different "
+                                       "curves.";
+        QTest::newRow("short row") << header + "1,2\n3\n"
+                                   << "Line 3: 1 item(s) where the headings name 2 columns.";
+        QTest::newRow("not a number") << header + "1,2\n3,4 mA\n"
+                                      << "Line 3, column 2: \"4 mA\" is not a number.";
+        QTest::newRow("gap") << header + "1,2\n,\n3,4\n"
+                             << "Line 4, column 1: a value after an empty cell; a curve may only be padded at its "
+                                "end.";
+        QTest::newRow("uneven pair") << header + "1,\n"
+                                     << "Line 2: the voltage and current columns of \"A\" end at different rows.";
+        QTest::newRow("open quote") << header + "\"1,2\n"
+                                    << "Line 2: a quoted item is not closed.";
+        QTest::newRow("blank line inside") << header + "1,2\n\n3,4\n"
+                                           << "Line 3: 1 item(s) where the headings name 2 columns.";
+    }
+
+    void otherLayoutsAreRefusedNamingTheLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(refusal(text), message);
+    }
+
+    void onlyTheTabsFileTypesAreRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("curves.dat"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("A Voltage (V),A Current (A)\n");
+        file.close();
+        QCOMPARE(testhelpers::failureMessage<util::BadArgument>([&] { IVCurveFile::read(path); }),
+                 QStringLiteral("Only .csv and .txt files of IV curves can be loaded."));
+        QVERIFY(testhelpers::failureMessage<util::FileSystemError>([&] {
+                    IVCurveFile::read(dir.filePath(QStringLiteral("missing.csv")));
+                }).startsWith(QStringLiteral("Could not open missing.csv")));
+    }
+
+    void progressText_data()
+    {
+        QTest::addColumn<int>("planned");
+        QTest::addColumn<double>("settle");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start, no settle time") << 101 << 0.0 << 0 << 0.0 << "IV sweep: 0 of 101 points";
+        QTest::newRow("start, settle time")
+            << 101 << 2.0 << 0 << 0.0 << "IV sweep: 0 of 101 points, about 3 min 22 s left";
+        QTest::newRow("measured slower than settle")
+            << 101 << 0.0 << 1 << 0.05 << "IV sweep: 1 of 101 points, about 5 s left";
+        QTest::newRow("never under the settle time")
+            << 11 << 1.0 << 10 << 5.0 << "IV sweep: 10 of 11 points, about 1 s left";
+        QTest::newRow("fast") << 11 << 0.0 << 10 << 0.1 << "IV sweep: 10 of 11 points, less than a second left";
+        QTest::newRow("hours") << 1000 << 30.0 << 10 << 300.0 << "IV sweep: 10 of 1000 points, about 8 h 15 min left";
+        QTest::newRow("done") << 11 << 1.0 << 11 << 11.0 << "IV sweep: 11 of 11 points";
+    }
+
+    void progressText()
+    {
+        QFETCH(int, planned);
+        QFETCH(double, settle);
+        QFETCH(int, done);
+        QFETCH(double, elapsed);
+        QFETCH(QString, text);
+        QCOMPARE(IVSweepProgress(planned, settle).text(done, elapsed), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIVCurveFile)
+#include "test_iv_curve_file.moc"
