@@ -1,0 +1,106 @@
+#include "presenters/MenuBarPresenter.h"
+
+#include "views/AboutView.h"
+#include "views/LicenseView.h"
+#include "views/MenuBarView.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcMenuBarPresenter, "presenters.MenuBarPresenter")
+
+namespace {
+
+const QString settingsGroup = QStringLiteral("presenters.MenuBarPresenter");
+const QString updateOnStartupKey = QStringLiteral("update_on_startup");
+
+void bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+MenuBarPresenter::MenuBarPresenter(MenuBarView* menu_view, QUrl manual_page, const LicenseFile& license,
+                                   QObject* parent)
+    : QObject(parent), view(menu_view), license_view(std::make_unique<LicenseView>(license.text())),
+      about_view(std::make_unique<AboutView>()), m_manualPage(std::move(manual_page))
+{
+    if (license.found()) {
+        qCInfo(lcMenuBarPresenter).noquote() << "License text read from" << license.path();
+    } else {
+        qCWarning(lcMenuBarPresenter).noquote() << license.text();
+    }
+
+    connect(view->search_action, &QAction::triggered, this, &MenuBarPresenter::search_signal);
+    connect(view->exit_action, &QAction::triggered, this, &MenuBarPresenter::exit_signal);
+    connect(view->theme_action, &QAction::triggered, this, &MenuBarPresenter::theme_signal);
+    connect(view->manual_action, &QAction::triggered, this, &MenuBarPresenter::openManual);
+    connect(view->update_action, &QAction::triggered, this, &MenuBarPresenter::update_signal);
+    connect(view->license_action, &QAction::triggered, this, &MenuBarPresenter::showLicense);
+    connect(view->about_action, &QAction::triggered, this, &MenuBarPresenter::showAbout);
+    connect(about_view->license_button, &QPushButton::clicked, this, &MenuBarPresenter::showLicense);
+}
+
+MenuBarPresenter::~MenuBarPresenter() = default;
+
+bool MenuBarPresenter::readMenuConfig(QSettings& settings)
+{
+    settings.beginGroup(settingsGroup);
+    // A stored value of the wrong type reads as the default: the store may hold anything.
+    bool ok = false;
+    const int stored = settings.value(updateOnStartupKey, 0).toInt(&ok);
+    settings.endGroup();
+    const bool updateOnStartup = ok && stored != 0;
+    view->start_up_action->setChecked(updateOnStartup);
+    return updateOnStartup;
+}
+
+void MenuBarPresenter::writeMenuConfig(QSettings& settings) const
+{
+    settings.beginGroup(settingsGroup);
+    settings.setValue(updateOnStartupKey, getUpdateOnStartup() ? 1 : 0);
+    settings.endGroup();
+}
+
+bool MenuBarPresenter::getUpdateOnStartup() const
+{
+    return view->start_up_action->isChecked();
+}
+
+void MenuBarPresenter::smuConnected(bool connected)
+{
+    view->search_action->setEnabled(!connected);
+}
+
+void MenuBarPresenter::updateTheme(const QString& theme)
+{
+    view->updateTheme(theme);
+    about_view->updateTheme(theme);
+}
+
+void MenuBarPresenter::closeChildWindows()
+{
+    license_view->close();
+    about_view->close();
+}
+
+void MenuBarPresenter::openManual()
+{
+    QDesktopServices::openUrl(m_manualPage);
+}
+
+void MenuBarPresenter::showLicense()
+{
+    bringUp(license_view.get());
+}
+
+void MenuBarPresenter::showAbout()
+{
+    bringUp(about_view.get());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+class QTextEdit;
+
+// The License window: the license text, read-only. A window of its own, built once and shown
+// and hidden by MenuBarPresenter; closing only hides it. GUI thread only.
+class LicenseView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The text is shown as it is: plain unless it looks like rich text.
+    explicit LicenseView(const QString& text, QWidget* parent = nullptr);
+
+    QTextEdit* const license_box;
+    QPushButton* const close_button;
+};

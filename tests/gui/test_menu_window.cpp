@@ -1,0 +1,244 @@
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraWidgets/IconProvider.h"
+#include "gui/MainWindow.h"
+#include "presenters/MenuBarPresenter.h"
+#include "support/SimProcess.h"
+#include "util/LogFile.h"
+#include "views/AboutView.h"
+#include "views/LicenseView.h"
+#include "views/MenuBarView.h"
+#include "views/StatusBarView.h"
+#include "views/ToolBarView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
+{
+    finder::FinderSettings settings;
+    settings.discovery_addresses = discovery;
+    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
+}
+
+// Answers the next modal question once it is up, noting its title and text first.
+void answerNextModal(QMessageBox::StandardButton button, QStringList& seen)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        poll->deleteLater();
+        seen << box->windowTitle() << box->text();
+        box->button(button)->click();
+    });
+    poll->start(10);
+}
+
+// A pool task that runs until released, so the window sees a running measurement.
+class BlockingTask : public QRunnable {
+public:
+    explicit BlockingTask(QSemaphore& release) : m_release(release) {}
+    void run() override { m_release.acquire(); }
+
+private:
+    QSemaphore& m_release;
+};
+
+// Collects what is logged under "gui.MainWindow" while it lives, and passes everything on.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (QLatin1String(context.category) == QLatin1String("gui.MainWindow")) {
+            s_lines << message.section(QLatin1Char('\n'), 0, 0);
+        }
+        if (s_previous) {
+            s_previous(type, context, message);
+        }
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+}  // namespace
+
+class TestMenuWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<finder::KelvraDeviceFinder> m_finder;
+
+    std::unique_ptr<MainWindow> makeWindow(const QStringList& discovery = {QStringLiteral("127.0.0.152")})
+    {
+        m_finder = std::make_unique<finder::KelvraDeviceFinder>(finderFor(discovery));
+        return std::make_unique<MainWindow>(*m_settings, *m_finder);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // QTest routes messages through its own handler once it runs: put the log file back.
+        util::LogFile::install(util::LogFile::path());
+    }
+
+    void init()
+    {
+        m_settings = std::make_unique<QSettings>(
+            m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentTestFunction())), QSettings::IniFormat);
+        m_settings->clear();
+        // Nothing listens there: a check fails at once, without leaving this machine.
+        m_settings->setValue("util.Defaults/remote_update_url", "https://127.0.0.151:9/version.txt");
+    }
+
+    void cleanup() { m_finder.reset(); }
+
+    void menuBarIsInstalledAndThemedByTheWindow()
+    {
+        auto window = makeWindow();
+        QCOMPARE(window->menuBar(), window->menuBarView());
+        const MenuBarView* menu = window->menuBarView();
+        QCOMPARE(menu->icon_colour, QApplication::palette().color(QPalette::ButtonText));
+        const QString filled =
+            window->theme() == QLatin1String("dark") ? "mdi6.information" : "mdi6.information-outline";
+        QCOMPARE(menu->about_action->icon().pixmap(24).toImage(),
+                 icons::icon(filled, menu->icon_colour).pixmap(24).toImage());
+
+        // The theme entry switches the whole window, menu included.
+        const QString before = window->theme();
+        window->menuBarView()->theme_action->trigger();
+        QVERIFY(window->theme() != before);
+        QCOMPARE(menu->icon_colour, QApplication::palette().color(QPalette::ButtonText));
+        const QString now = window->theme() == QLatin1String("dark") ? "mdi6.information" : "mdi6.information-outline";
+        QCOMPARE(menu->about_action->icon().pixmap(24).toImage(),
+                 icons::icon(now, menu->icon_colour).pixmap(24).toImage());
+        QCOMPARE(window->menuBarPresenter()->about_view->logoPath(), window->theme() == QLatin1String("dark")
+                                                                         ? QStringLiteral(":/kelvra-logo-white-svg")
+                                                                         : QStringLiteral(":/kelvra-logo-blue-svg"));
+        window->close();
+    }
+
+    void startUpSettingRoundTrip()
+    {
+        {
+            LogCapture log;
+            auto window = makeWindow();
+            QVERIFY(!window->menuBarView()->start_up_action->isChecked());
+            QVERIFY(!log.lines().contains(QStringLiteral("Checking for updates")));
+            QVERIFY(window->statusBarView()->update_label->text().isEmpty());
+            window->menuBarView()->start_up_action->trigger();
+            QVERIFY(window->close());
+        }
+        QCOMPARE(m_settings->value("presenters.MenuBarPresenter/update_on_startup").toInt(), 1);
+        LogCapture log;
+        auto window = makeWindow();
+        QVERIFY(window->menuBarView()->start_up_action->isChecked());
+        // The check ran while the settings were read, after the window's own group.
+        const QStringList lines = log.lines();
+        const qsizetype loading = lines.indexOf(QStringLiteral("Loading configuration"));
+        const qsizetype checking = lines.indexOf(QStringLiteral("Checking for updates"));
+        const qsizetype loaded = lines.indexOf(QStringLiteral("Configuration loaded"));
+        QVERIFY2(loading >= 0 && loading < checking && checking < loaded, qPrintable(lines.join('\n')));
+        QCOMPARE(window->statusBarView()->update_label->text(), QStringLiteral("Error checking for updates."));
+        window->close();
+    }
+
+    void updateEntryRunsTheCheck()
+    {
+        auto window = makeWindow();
+        LogCapture log;
+        window->menuBarView()->update_action->trigger();
+        QCOMPARE(log.lines().value(0), QStringLiteral("Checking for updates"));
+        QCOMPARE(window->statusBarView()->update_label->text(), QStringLiteral("Error checking for updates."));
+        window->close();
+    }
+
+    void exitWithARunningTaskAsksFirst()
+    {
+        auto window = makeWindow();
+        window->menuBarPresenter()->showAbout();
+        QSemaphore release;
+        window->threadPool().start(new BlockingTask(release));
+        QStringList seen;
+        answerNextModal(QMessageBox::No, seen);
+        window->menuBarView()->exit_action->trigger();
+        QCOMPARE(seen, (QStringList{"Close?", "Source Measure Unit is still running, close anyway?"}));
+        QVERIFY(window->isVisible());
+        QVERIFY(!m_settings->contains("gui.MainWindow/theme"));  // nothing written
+
+        release.release();
+        window->threadPool().waitForDone();
+        seen.clear();
+        window->menuBarView()->exit_action->trigger();
+        QVERIFY(seen.isEmpty());
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->menuBarPresenter()->about_view->isVisible());
+        QVERIFY(m_settings->contains("presenters.MenuBarPresenter/update_on_startup"));
+    }
+
+    void closingClosesTheChildWindows()
+    {
+        auto window = makeWindow();
+        window->menuBarView()->license_action->trigger();
+        window->menuBarView()->about_action->trigger();
+        QVERIFY(window->menuBarPresenter()->license_view->isVisible());
+        QVERIFY(window->close());
+        QVERIFY(!window->menuBarPresenter()->license_view->isVisible());
+        QVERIFY(!window->menuBarPresenter()->about_view->isVisible());
+    }
+
+    void searchIsOfferedExactlyWhenNotConnected()
+    {
+        SimProcess sim(QStringLiteral("127.0.0.152"), {"--board-number", "9"});
+        QVERIFY(sim.start());
+        auto window = makeWindow({"127.0.0.152"});
+        QAction* search = window->menuBarView()->search_action;
+        QComboBox* addresses = window->toolBarView()->address_box;
+        QVERIFY(search->isEnabled());
+        QCOMPARE(addresses->count(), 1);
+
+        window->toolBarView()->connect_action->trigger();
+        QVERIFY(window->smu());
+        QVERIFY(!search->isEnabled());
+
+        window->toolBarView()->connect_action->trigger();  // disconnect
+        QTRY_VERIFY(search->isEnabled());
+
+        // The menu's search refills the tool bar's list.
+        addresses->clear();
+        search->trigger();
+        QCOMPARE(addresses->count(), 1);
+        QCOMPARE(addresses->itemText(0), QStringLiteral("R4417-9 (127.0.0.152)"));
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestMenuWindow)
+#include "test_menu_window.moc"
