@@ -6,10 +6,11 @@
 
 namespace util::Defaults {
 
-// Addresses on the maker's servers. They are the defaults of settings of the same names.
-inline constexpr const char* REMOTE_UPDATE_URL = "https://downloads.kelvra.com/quillon/version.txt";
-inline constexpr const char* DOWNLOAD_PAGE = "https://www.kelvra.com/downloads/quillon";
-inline constexpr const char* MANUAL_PAGE = "https://www.kelvra.com/docs/quillon/manual";
+// Addresses on the maker's servers. WebAddresses lets the environment or the settings store
+// replace them for one run, so that a test or a mirror can stand in for the maker's site.
+inline constexpr const char* REMOTE_UPDATE_URL = "https://www.kelvra.com/software/quillon/version.txt";
+inline constexpr const char* DOWNLOAD_PAGE = "https://www.kelvra.com/software/quillon/download";
+inline constexpr const char* MANUAL_PAGE = "https://www.kelvra.com/software/quillon/manual";
 inline constexpr const char* ORGANISATION_DOMAIN = "kelvra.com";
 
 // Plot line colours by theme, index 0 for channel 1 and 1 for channel 2 ("#RRGGBB").
