@@ -10,6 +10,7 @@
 #include "cli/MeasureCommand.h"
 #include "cli/SetCommand.h"
 #include "util/LogTraceback.h"
+#include "vantorix/PortPermissionError.h"
 
 #include <QLoggingCategory>
 
@@ -22,6 +23,8 @@ Q_LOGGING_CATEGORY(lcCliApplication, "cli.CliApplication")
 template <typename... Handlers> struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// Spelled out for the analysers whose C++20 support lacks the deduction for aggregates.
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
@@ -51,6 +54,9 @@ ExitCode CliApplication::run(const QStringList& arguments)
     } catch (const std::exception& failure) {
         util::logTraceback(lcCliApplication(), failure);
         m_console.error(failureMessage(failure));
+        if (const QString hint = vantorix::PortPermissionError::hintOf(failure); !hint.isEmpty()) {
+            m_console.note(hint);
+        }
         return exitCodeFor(failure);
     } catch (...) {
         m_console.error(QStringLiteral("unexpected failure of an unknown kind"));

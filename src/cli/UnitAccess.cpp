@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/FailureSorting.h"
 #include "util/LogTraceback.h"
+#include "vantorix/PortPermissionError.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -24,6 +25,9 @@ std::shared_ptr<models::KelvraSMU> openUnit(const QString& address)
     } catch (const UnitReplyError& failure) {
         throw UnitReplyError(QStringLiteral("the unit at %1 does not answer as a source-measure unit: %2")
                                  .arg(address, failure.message()));
+    } catch (const vantorix::PortPermissionError& failure) {
+        throw vantorix::PortPermissionError(
+            QStringLiteral("cannot open the unit at %1: %2").arg(address, failure.message()), failure.hint());
     } catch (const util::SerialPortError& failure) {
         throw util::SerialPortError(QStringLiteral("cannot open the unit at %1: %2").arg(address, failure.message()));
     } catch (const util::CommunicationError& failure) {

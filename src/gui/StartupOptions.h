@@ -22,6 +22,14 @@ public:
     // refused: the desktop may pass some.
     static StartupOptions parse(const QStringList& arguments, const QProcessEnvironment& environment);
 
+    // What -h/--help or --version asks to be printed instead of starting the program; nothing
+    // when neither is given. It needs no application object, so that it works where there
+    // is no display.
+    static std::optional<QString> informationRequest(const QStringList& arguments);
+    static QString helpText();
+    // "quillon 2.0.2"
+    static QString versionText();
+
     // The stored finder settings with this run's overrides applied.
     finder::FinderSettings finderSettings(QSettings& store) const;
 

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,17 @@ Q_LOGGING_CATEGORY(lcGui, "gui")
 
 int main(int argc, char* argv[])
 {
+    // Answered before anything needs a display or opens the log, so that both work in a
+    // plain terminal and while building the manual page.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (const std::optional<QString> information = StartupOptions::informationRequest(arguments)) {
+        std::fputs(information->toUtf8().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     const bool logging = util::LogFile::install();
 
@@ -38,6 +50,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationDomain(QString::fromLatin1(util::Defaults::ORGANISATION_DOMAIN));
     QApplication::setApplicationName(QString::fromLatin1(util::AppInfo::APPLICATION));
     QApplication::setApplicationVersion(QString::fromLatin1(util::AppInfo::VERSION));
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvra.Quillon"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     std::optional<StartupOptions> options;

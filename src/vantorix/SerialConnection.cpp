@@ -2,6 +2,8 @@
 
 #include "util/Failures.h"
 #include "vantorix/Logging.h"
+#include "vantorix/PortAccessHint.h"
+#include "vantorix/PortPermissionError.h"
 #include "vantorix/ReplyText.h"
 
 #include <array>
@@ -78,6 +80,10 @@ void SerialConnection::fail(const QString& what, int error)
 {
     const QString message = QStringLiteral("%1 %2: %3").arg(what, m_port, QString::fromLocal8Bit(std::strerror(error)));
     close();
+    if (error == EACCES || error == EPERM) {
+        // The port is there but not ours to use: tell the user how to get access.
+        throw PortPermissionError(message, portAccessHint(m_port));
+    }
     throw util::SerialPortError(message);
 }
 
