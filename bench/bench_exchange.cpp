@@ -1,6 +1,8 @@
-// One query exchange with the simulated unit, as the unit model makes it: open the
-// connection, write the command, read and format the reply, close. Prints the median and
-// the 90th percentile over loopback TCP and over a pty paced at 9600 baud.
+// One query exchange with a unit, as the unit model makes it: open the connection, write
+// the command, read and format the reply, close. Prints the median and the 90th percentile
+// over TCP and over a serial line; the simulated unit (loopback TCP, a pty paced at 9600
+// baud) serves unless --address and --serial name a unit of one's own.
+#include "UnitOptions.h"
 #include "support/SimProcess.h"
 #include "vantorix/ConnectionTuple.h"
 #include "vantorix/Device.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,22 +53,34 @@ void print(const char* what, const Figures& figures)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // The simulator serves whichever of the two is not given.
+    const UnitOptions options = unitOptions(application);
+    QString address = options.address;
+    QString link = options.serial;
+    const bool simulated = address.isEmpty() || link.isEmpty();
+
     QTemporaryDir directory;
-    const QString link = directory.filePath(QStringLiteral("bench-tty"));
-    const QString address = QStringLiteral("127.0.0.14");
-    SimProcess unit(address, {QStringLiteral("--serial"), link, QStringLiteral("--no-noise")});
-    if (!directory.isValid() || !unit.start()) {
-        std::fprintf(stderr, "quillon-sim did not start\n");
-        return 1;
-    }
-    // A channel that is on, so that the reply carries real digits.
-    {
-        vantorix::Device device(address, vantorix::TCP_PORT);
-        device["smu1"]["set"]["voltage"](1.5, vantorix::noReply);
-    }
-    {
-        vantorix::Device device(address, vantorix::TCP_PORT);
-        device["smu1"]["set"]["enabled"](true, vantorix::noReply);
+    std::optional<SimProcess> unit;
+    if (simulated) {
+        const QString simLink = directory.filePath(QStringLiteral("bench-tty"));
+        unit.emplace(QStringLiteral("127.0.0.14"),
+                     QStringList{QStringLiteral("--serial"), simLink, QStringLiteral("--no-noise")});
+        if (!directory.isValid() || !unit->start()) {
+            std::fprintf(stderr, "quillon-sim did not start\n");
+            return 1;
+        }
+        // A channel that is on, so that the reply carries real digits; a unit of the
+        // user's own is measured as it is found.
+        {
+            vantorix::Device device(unit->address(), vantorix::TCP_PORT);
+            device["smu1"]["set"]["voltage"](1.5, vantorix::noReply);
+        }
+        {
+            vantorix::Device device(unit->address(), vantorix::TCP_PORT);
+            device["smu1"]["set"]["enabled"](true, vantorix::noReply);
+        }
+        address = address.isEmpty() ? unit->address() : address;
+        link = link.isEmpty() ? simLink : link;
     }
     {
         vantorix::Device device(address, vantorix::TCP_PORT);
@@ -76,9 +91,9 @@ int main(int argc, char** argv)
     // Warm up the connection paths before timing them.
     measure(address, vantorix::TCP_PORT, 20, std::nullopt);
 
-    print("TCP loopback, \"smu1 measure\", no pause", measure(address, vantorix::TCP_PORT, 1000, std::nullopt));
-    print("TCP loopback, with the 1 ms pause", measure(address, vantorix::TCP_PORT, 200, 0.001));
-    print("pty at 9600 baud, \"smu1 measure\", no pause", measure(link, 0, 60, std::nullopt));
+    print("TCP, \"smu1 measure\", no pause", measure(address, vantorix::TCP_PORT, 1000, std::nullopt));
+    print("TCP, with the 1 ms pause", measure(address, vantorix::TCP_PORT, 200, 0.001));
+    print("serial, \"smu1 measure\", no pause", measure(link, 0, 60, std::nullopt));
     std::printf("%-44s %8.3f ms (every TCP query under the quiet rule)\n", "quiet-rule floor", 70.0);
     return 0;
 }

@@ -1,6 +1,8 @@
-// Measurement loop passes per second with all four channels on, against quillon-sim over
-// loopback TCP and over a pseudo-terminal paced at 9600 baud, beside the limit that the
-// bytes of one pass set on a 9600-baud line.
+// Measurement loop passes per second with all four channels on, over TCP and over a
+// serial line, beside the limit that the bytes of one pass set on a 9600-baud line. The
+// unit is quillon-sim (loopback TCP, a pseudo-terminal paced at 9600 baud) unless
+// --address or --serial names a unit of one's own.
+#include "UnitOptions.h"
 #include "models/KelvraSMU.h"
 #include "models/MeasureThread.h"
 #include "support/SimProcess.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -107,25 +110,37 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("models.*.info=false"));
 
-    SimProcess tcpUnit(QStringLiteral("127.0.0.70"));
-    if (!tcpUnit.start()) {
-        std::fprintf(stderr, "bench_loop: quillon-sim did not start\n");
-        return 1;
+    // Without --address and --serial the simulator serves both.
+    const UnitOptions options = unitOptions(app);
+
+    std::optional<SimProcess> tcpUnit;
+    QString tcpAddress = options.address;
+    if (tcpAddress.isEmpty()) {
+        tcpUnit.emplace(QStringLiteral("127.0.0.70"));
+        if (!tcpUnit->start()) {
+            std::fprintf(stderr, "bench_loop: quillon-sim did not start\n");
+            return 1;
+        }
+        tcpAddress = tcpUnit->address();
     }
-    const PassBytes bytes = passBytes(tcpUnit.address());
-    const auto tcpSmu = std::make_shared<models::KelvraSMU>(tcpUnit.address());
+    const PassBytes bytes = passBytes(tcpAddress);
+    const auto tcpSmu = std::make_shared<models::KelvraSMU>(tcpAddress);
     const double tcpExchange = exchangeMs(*tcpSmu);
     const double tcp = passesPerSecond(tcpSmu, 5.0);
-    tcpUnit.stop();
+    tcpUnit.reset();
 
     QTemporaryDir directory;
-    const QString link = directory.filePath(QStringLiteral("unit"));
-    SimProcess serialUnit(QStringLiteral("127.0.0.71"), {QStringLiteral("--serial"), link});
-    if (!serialUnit.start()) {
-        std::fprintf(stderr, "bench_loop: quillon-sim did not start on a pty\n");
-        return 1;
+    std::optional<SimProcess> serialUnit;
+    QString device = options.serial;
+    if (device.isEmpty()) {
+        const QString link = directory.filePath(QStringLiteral("unit"));
+        serialUnit.emplace(QStringLiteral("127.0.0.71"), QStringList{QStringLiteral("--serial"), link});
+        if (!serialUnit->start()) {
+            std::fprintf(stderr, "bench_loop: quillon-sim did not start on a pty\n");
+            return 1;
+        }
+        device = QFileInfo(link).symLinkTarget();
     }
-    const QString device = QFileInfo(link).symLinkTarget();
     const double serial = passesPerSecond(std::make_shared<models::KelvraSMU>(device), 10.0);
 
     // 8N1: ten bit times per byte.
@@ -133,13 +148,13 @@ int main(int argc, char* argv[])
     const double replyLimit = 1.0 / (static_cast<double>(bytes.replies) * secondsPerByte);
     const double lineLimit = 1.0 / (static_cast<double>(bytes.commands + bytes.replies) * secondsPerByte);
     std::printf("loop, all four channels on (6 exchanges a pass)\n");
-    std::printf("  TCP loopback:        %7.1f passes/s (one exchange: %.2f ms, of which 1 ms is the pause "
+    std::printf("  TCP:                 %7.1f passes/s (one exchange: %.2f ms, of which 1 ms is the pause "
                 "before every command)\n",
                 tcp, tcpExchange);
-    std::printf("  pty at 9600 baud:    %7.2f passes/s\n", serial);
+    std::printf("  serial:              %7.2f passes/s\n", serial);
     std::printf("  one pass: %lld command bytes, %lld reply bytes\n", static_cast<long long>(bytes.commands),
                 static_cast<long long>(bytes.replies));
-    std::printf("  9600-baud limit, replies only (what the simulator paces): %.2f passes/s (serial at %.0f %%)\n",
+    std::printf("  9600-baud limit, replies only:                             %.2f passes/s (serial at %.0f %%)\n",
                 replyLimit, 100.0 * serial / replyLimit);
     std::printf("  9600-baud limit, commands and replies on one line:        %.2f passes/s (serial at %.0f %%)\n",
                 lineLimit, 100.0 * serial / lineLimit);

@@ -5,12 +5,13 @@
 
 // Misbehaviour switched on from the command line, for testing clients against a bad unit.
 struct FaultSettings {
-    int dropAfter = -1;   // commands answered before every later one is dropped; -1: never
-    bool junk = false;    // replies are bytes that are not UTF-8
-    int splitMs = -1;     // replies go out in two writes this far apart; -1: one write
-    int lateMs = 0;       // every reply waits this long
-    bool silent = false;  // nothing is ever answered
-    bool huge = false;    // replies are 100 KiB long
+    int dropAfter = -1;       // commands answered before every later one is dropped; -1: never
+    bool junk = false;        // replies are bytes that are not UTF-8
+    int splitMs = -1;         // replies go out in two writes this far apart; -1: one write
+    int lateMs = 0;           // every reply waits this long
+    bool silent = false;      // nothing is ever answered
+    bool huge = false;        // replies are 100 KiB long
+    bool oneCommand = false;  // a TCP connection is closed after its first command
 };
 
 // One write of a reply, `delayMs` after the previous one (or after the command).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 PtyClientWatcher::PtyClientWatcher(QObject* parent) : QObject(parent) {}
@@ -45,6 +46,7 @@ void PtyClientWatcher::processPending()
             inotify_event event{};
             std::memcpy(&event, buffer + offset, sizeof event);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+            m_batchHasMore = offset < length;
             if (event.mask & IN_Q_OVERFLOW) {
                 emit lostTrack();
             } else if (event.mask & IN_OPEN) {
@@ -53,5 +55,15 @@ void PtyClientWatcher::processPending()
                 emit clientClosed();
             }
         }
+        m_batchHasMore = false;
     }
+}
+
+bool PtyClientWatcher::hasUnreported() const
+{
+    if (m_batchHasMore) {
+        return true;
+    }
+    int queued = 0;
+    return m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &queued) == 0 && queued > 0;
 }

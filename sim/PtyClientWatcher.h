@@ -19,6 +19,9 @@ public:
     // Reports the events that have arrived so far. Call it before reading the line, so that
     // an open is always seen before the bytes the new client wrote.
     void processPending();
+    // Whether events have arrived that are not reported yet (say, while reporting a close,
+    // whether another client has opened since).
+    bool hasUnreported() const;
 
 signals:
     void clientOpened();
@@ -28,5 +31,6 @@ signals:
 
 private:
     int m_fd = -1;
+    bool m_batchHasMore = false;  // events after the one being reported, already read
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

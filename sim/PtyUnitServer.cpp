@@ -28,7 +28,20 @@ std::chrono::milliseconds serialIdleGap(int baud, std::chrono::milliseconds gap)
 PtyUnitServer::PtyUnitServer(SimUnit& unit, QString linkPath, int baud, std::chrono::milliseconds idleGap,
                              QObject* parent)
     : QObject(parent), m_unit(unit), m_linkPath(std::move(linkPath)), m_baud(baud),
-      m_assembler([&unit](const QByteArray& text) { return unit.isComplete(text); }, serialIdleGap(baud, idleGap))
+      m_assembler([&unit](const QByteArray& text) { return unit.isComplete(text); }, serialIdleGap(baud, idleGap)),
+      m_reader(
+          baud,
+          [this](const QByteArray& bytes) {
+              if (m_assembler.isEmpty()) {
+                  discardStaleReplies();
+              }
+              m_assembler.feed(bytes);
+          },
+          [this] {
+              // What the client wrote before it closed is its last command.
+              m_assembler.finish();
+              discardStaleReplies();
+          })
 {
     connect(&m_assembler, &CommandAssembler::commandReady, this, &PtyUnitServer::handleCommand);
     connect(&m_watcher, &PtyClientWatcher::clientOpened, this, &PtyUnitServer::clientOpened);
@@ -36,6 +49,7 @@ PtyUnitServer::PtyUnitServer(SimUnit& unit, QString linkPath, int baud, std::chr
     connect(&m_watcher, &PtyClientWatcher::lostTrack, this, [this] { m_clients = 0; });
     connect(&m_unit, &SimUnit::reachableChanged, this, [this](bool reachable) {
         if (!reachable && m_writer) {
+            m_reader.clear();
             m_assembler.discard();
             discardStaleReplies();
         }
@@ -116,10 +130,7 @@ void PtyUnitServer::readInput()
         if (!m_unit.isReachable()) {
             continue;  // a resetting unit hears nothing
         }
-        if (m_assembler.isEmpty()) {
-            discardStaleReplies();
-        }
-        m_assembler.feed(QByteArray(buffer, count));
+        m_reader.feed(QByteArray(buffer, count));
     }
 }
 
@@ -136,10 +147,15 @@ void PtyUnitServer::clientClosed()
     if (m_clients > 0) {
         return;
     }
-    // What the client wrote before it closed is its last command. Bytes not read yet stay
-    // in the line: they may already come from the next client, whose open is still queued.
-    m_assembler.finish();
-    discardStaleReplies();
+    // The client wrote before it closed, so its bytes are in the line even when the close is
+    // heard first: with the pacing nothing else would part them from the next client's
+    // command, so they are read now, before the end mark. Unless another client has opened
+    // since: its bytes may be there too, and stay for after its open. Bytes read are still
+    // on their way at the line's pace; the end mark waits for them.
+    if (!m_watcher.hasUnreported()) {
+        readInput();
+    }
+    m_reader.finishAfterPending();
 }
 
 void PtyUnitServer::discardStaleReplies()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandAssembler.h"
+#include "PacedReader.h"
 #include "PacedWriter.h"
 #include "PtyClientWatcher.h"
 #include "ReplySender.h"
@@ -49,6 +50,7 @@ private:
     int m_clients = 0;
     PtyClientWatcher m_watcher;
     CommandAssembler m_assembler;
+    PacedReader m_reader;
     std::unique_ptr<PacedWriter> m_writer;
     std::unique_ptr<ReplySender> m_sender;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -110,6 +110,7 @@ QList<QCommandLineOption> optionList()
         value("late", "Fault: delay every reply by MS ms.", "MS"),
         flag("silent", "Fault: accept connections and read commands, never answer."),
         flag("huge", "Fault: answer every query with 100 KiB."),
+        flag("one-command", "Close every TCP connection after its first command (and its reply)."),
     };
 }
 
@@ -188,6 +189,7 @@ SimOptions SimOptions::fromArguments(const QStringList& arguments)
     faults.junk = parser.isSet(QStringLiteral("junk"));
     faults.silent = parser.isSet(QStringLiteral("silent"));
     faults.huge = parser.isSet(QStringLiteral("huge"));
+    faults.oneCommand = parser.isSet(QStringLiteral("one-command"));
     if (faults.junk && faults.huge) {
         usageError(QStringLiteral("--junk and --huge exclude each other"));
     }

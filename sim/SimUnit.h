@@ -20,6 +20,8 @@ public:
     ReplyPlan handle(const QByteArray& command, Transport transport);
     bool isComplete(const QByteArray& text) const { return m_interpreter.isComplete(text); }
     bool isReachable() const { return m_reachable; }
+    // The unit takes one command per TCP connection and closes it after its reply.
+    bool closesAfterEachCommand() const { return m_faults.settings().oneCommand; }
 
 signals:
     void reachableChanged(bool reachable);

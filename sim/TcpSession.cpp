@@ -12,6 +12,7 @@ TcpSession::TcpSession(QTcpSocket* socket, SimUnit& unit, std::chrono::milliseco
           if (!m_closed) {
               m_socket->write(bytes);
               m_socket->flush();
+              closeIfAnswered();
           }
       })
 {
@@ -53,6 +54,10 @@ void TcpSession::settle()
 
 void TcpSession::readAvailable()
 {
+    if (m_closeWhenAnswered) {
+        m_socket->readAll();  // more than one command: not heard
+        return;
+    }
     if (!m_closed) {
         m_assembler.feed(m_socket->readAll());
     }
@@ -86,5 +91,21 @@ void TcpSession::handleCommand(const QByteArray& command)
         deleteLater();
         return;
     }
+    m_closeWhenAnswered = m_unit.closesAfterEachCommand();
+    if (m_closeWhenAnswered) {
+        m_assembler.discard();
+    }
     m_sender.send(plan.parts);
+    closeIfAnswered();
+}
+
+void TcpSession::closeIfAnswered()
+{
+    if (!m_closeWhenAnswered || m_closed || !m_sender.isIdle()) {
+        return;
+    }
+    m_closed = true;
+    m_sender.cancel();
+    m_socket->disconnectFromHost();
+    deleteLater();
 }

@@ -34,6 +34,9 @@ private:
     void readAvailable();
     void peerClosed();
     void handleCommand(const QByteArray& command);
+    // Closes the connection once the reply is out, when the unit takes one command per
+    // connection.
+    void closeIfAnswered();
 
     QTcpSocket* m_socket = nullptr;
     SimUnit& m_unit;
@@ -42,4 +45,5 @@ private:
     CommandAssembler m_assembler;
     ReplySender m_sender;
     bool m_closed = false;
+    bool m_closeWhenAnswered = false;
 };

@@ -130,6 +130,19 @@ private slots:
         QCOMPARE(m_unit->commandLog(), (QStringList{"version", "smu1 measure", "serial", "serial"}));
     }
 
+    // At 9600 baud every byte takes ten bit times, the command's as well as the reply's:
+    // "version" and "1.2.0,2.4.1\n" are 19 bytes, 19.8 ms on a real line.
+    void aQueryTakesTheLineTimeOfItsCommandAndItsReply()
+    {
+        Device device(m_link, 0);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(device["version"](), Reply("1.2.0,2.4.1"));
+        }
+        QVERIFY2(clock.elapsed() >= 5 * 19, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
     void aSetCommandIsWrittenAndNotAnswered()
     {
         {
