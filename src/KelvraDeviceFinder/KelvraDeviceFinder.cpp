@@ -8,6 +8,7 @@
 #include "vantorix/SerialConnection.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcFinder, "KelvraDeviceFinder")
 
@@ -33,6 +34,13 @@ UnitIdentity readIdentity(vantorix::Device& device)
     identity.board_number = device.serial().board_number;
     identity.board_code = device.serial().year;
     return identity;
+}
+
+template <typename Exchange> auto onFreshConnection(const QString& address, Exchange&& exchange)
+{
+    vantorix::Device device(address, vantorix::TCP_PORT);
+    const auto closer = qScopeGuard([&device] { device.close(); });
+    return exchange(device);
 }
 
 void logSkipped(const QString& candidate, const std::exception& failure)
@@ -69,10 +77,14 @@ UnitMap KelvraDeviceFinder::findSMUs() const
     }
     for (const QString& address : searchSmuNetwork()) {
         try {
-            vantorix::Device device(address, vantorix::TCP_PORT);
-            const UnitIdentity identity = readIdentity(device);
-            const vantorix::Reply product = device[QStringLiteral("product")][QStringLiteral("id")]();
-            device.close();
+            // A unit takes one command per connection and closes it after: each exchange
+            // has a connection of its own, in the order one connection would carry them.
+            UnitIdentity identity;
+            identity.board_number =
+                onFreshConnection(address, [](vantorix::Device& d) { return d.serial(); }).board_number;
+            identity.board_code = onFreshConnection(address, [](vantorix::Device& d) { return d.serial(); }).year;
+            const vantorix::Reply product = onFreshConnection(
+                address, [](vantorix::Device& d) { return d[QStringLiteral("product")][QStringLiteral("id")](); });
             if (!product.isText() || product.text() != SMU_PRODUCT_ID) {
                 qCInfo(lcFinder).noquote() << "Leaving out" << address << "with product" << product.toString();
                 continue;

@@ -1,10 +1,15 @@
 #include "models/ConnectionRule.h"
 
+#include <QRegularExpression>
+
 namespace models {
 
 bool isSerialPortAddress(const QString& address)
 {
-    return address.contains(QLatin1String("com"), Qt::CaseInsensitive) || address.startsWith(QLatin1String("/dev/"));
+    // Only a whole "COMn" name: a host such as smu.company.com is a network address.
+    static const QRegularExpression windowsPort(QStringLiteral("^com[0-9]+$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return address.startsWith(QLatin1String("/dev/")) || windowsPort.match(address).hasMatch();
 }
 
 vantorix::ConnectionTuple connectionFor(const QString& address)

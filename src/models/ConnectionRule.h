@@ -6,8 +6,9 @@
 
 namespace models {
 
-// Whether an address names a serial port: it contains "com" in any case (COM7, com12), or
-// it is a device path (/dev/ttyACM0, /dev/tty.usbmodem1, a pty).
+// Whether an address names a serial port: "COM" followed by digits in any case (COM7,
+// com12), or a device path (/dev/ttyACM0, /dev/tty.usbmodem1, a pty). Every other address,
+// smu.company.com included, is a network address.
 bool isSerialPortAddress(const QString& address);
 
 // How a unit at this address is reached: its serial port with port 0, else TCP on

@@ -7,13 +7,14 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <thread>
 
 namespace models {
 
 namespace {
 
-Q_LOGGING_CATEGORY(logger, "models.KelvraSMU")
+Q_LOGGING_CATEGORY(lcKelvraSMU, "models.KelvraSMU")
 
 // A formatted reply as text, for replies that are meant to be words.
 QString replyText(const vantorix::Reply& reply)
@@ -61,10 +62,10 @@ KelvraSMU::KelvraSMU(const QString& address, vantorix::DeviceFactory factory)
     m_smu2 = std::make_unique<SmuChannel>(tuple, 2, channelFactory);
     m_vsense1 = std::make_unique<VsenseChannel>(tuple, 1, channelFactory);
     m_vsense2 = std::make_unique<VsenseChannel>(tuple, 2, channelFactory);
-    qCInfo(logger).noquote() << QStringLiteral("Unit at %1 (port %2): hardware %3, firmware %4, %5 board")
-                                    .arg(m_address)
-                                    .arg(tuple.port)
-                                    .arg(m_hardware.toString(), m_firmware.toString(), m_boardType);
+    qCInfo(lcKelvraSMU).noquote() << QStringLiteral("Unit at %1 (port %2): hardware %3, firmware %4, %5 board")
+                                         .arg(m_address)
+                                         .arg(tuple.port)
+                                         .arg(m_hardware.toString(), m_firmware.toString(), m_boardType);
 }
 
 QString KelvraSMU::readBoardType()
@@ -103,8 +104,8 @@ std::pair<QString, QString> KelvraSMU::getVersions()
     try {
         reply = m_link.query({"version"});
     } catch (const util::SerialPortError& failure) {
-        qCWarning(logger).noquote() << "No versions from" << m_address << "- taking" << VERSION_FALLBACK << ":"
-                                    << failure.message();
+        qCWarning(lcKelvraSMU).noquote() << "No versions from" << m_address << "- taking" << VERSION_FALLBACK << ":"
+                                         << failure.message();
         return {VERSION_FALLBACK, VERSION_FALLBACK};
     }
     const QStringList parts = reply.isText() ? reply.text().split(QLatin1Char(',')) : QStringList();
@@ -186,9 +187,34 @@ void KelvraSMU::setPrecision(int value)
 bool KelvraSMU::reset()
 {
     m_link.set({"reset"});
-    qCInfo(logger).noquote() << "Reset sent to" << m_address << "- waiting" << m_resetWait.count() << "ms";
+    qCInfo(lcKelvraSMU).noquote() << "Reset sent to" << m_address << "- waiting" << m_resetWait.count() << "ms";
     std::this_thread::sleep_for(m_resetWait);
+    awaitUnitAfterReset();
     return true;
+}
+
+void KelvraSMU::awaitUnitAfterReset()
+{
+    // A unit a little slower than it should be is still found: the connection is tried
+    // again until the grace has passed, and only then is its absence a failure.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + m_resetGrace;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            m_link.probe();
+            if (attempt > 1) {
+                qCInfo(lcKelvraSMU).noquote() << m_address << "is back after the reset, attempt" << attempt;
+            }
+            return;
+        } catch (const util::CommunicationError& failure) {
+            if (Clock::now() >= deadline) {
+                qCWarning(lcKelvraSMU).noquote()
+                    << m_address << "did not come back after the reset:" << failure.message();
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(RESET_RETRY_PAUSE, deadline - Clock::now()));
+    }
 }
 
 SmuProperties KelvraSMU::getProperties()

@@ -33,6 +33,9 @@ public:
     // Hardware and firmware when the version exchange fails on the serial port.
     static const QString VERSION_FALLBACK;
     static constexpr std::chrono::milliseconds RESET_WAIT{5000};
+    // After the wait, how long a unit that is not back yet is tried again, and how often.
+    static constexpr std::chrono::milliseconds RESET_GRACE{10000};
+    static constexpr std::chrono::milliseconds RESET_RETRY_PAUSE{200};
 
     // Sends "version", "serial" and each channel's "get enabled". Fails with the
     // communication failure of the first command the unit does not take, with
@@ -53,6 +56,10 @@ public:
     SmuChannel& smu2() { return *m_smu2; }
     VsenseChannel& vsense1() { return *m_vsense1; }
     VsenseChannel& vsense2() { return *m_vsense2; }
+    const SmuChannel& smu1() const { return *m_smu1; }
+    const SmuChannel& smu2() const { return *m_smu2; }
+    const VsenseChannel& vsense1() const { return *m_vsense1; }
+    const VsenseChannel& vsense2() const { return *m_vsense2; }
     // The channel of that number, or nullptr for a number other than 1 and 2.
     SmuChannel* getSmuChannel(int number);
     VsenseChannel* getVsenseChannel(int number);
@@ -76,11 +83,15 @@ public:
     vantorix::Reply precision();
     void setPrecision(int value);
 
-    // Sends "reset" and waits resetWait() for the unit to come back; true.
+    // Sends "reset", waits resetWait(), then opens connections to the unit until one
+    // succeeds, for up to resetGrace() more; true once the unit takes connections again.
+    // A unit still unreachable then fails with its communication failure.
     bool reset();
     std::chrono::milliseconds resetWait() const { return m_resetWait; }
+    std::chrono::milliseconds resetGrace() const { return m_resetGrace; }
     // For tests and the simulator, whose reset takes as long as it is told.
     void setResetWait(std::chrono::milliseconds wait) { m_resetWait = wait; }
+    void setResetGrace(std::chrono::milliseconds grace) { m_resetGrace = grace; }
 
     // Everything shown when connecting, in 17 commands.
     SmuProperties getProperties();
@@ -91,6 +102,7 @@ public:
 private:
     bool usesFanModeCommands() const { return m_firmware >= FAN_MODE_FIRMWARE; }
     QString readBoardType();
+    void awaitUnitAfterReset();
 
     QString m_address;
     UnitLink m_link;
@@ -102,6 +114,7 @@ private:
     std::unique_ptr<VsenseChannel> m_vsense1;
     std::unique_ptr<VsenseChannel> m_vsense2;
     std::chrono::milliseconds m_resetWait = RESET_WAIT;
+    std::chrono::milliseconds m_resetGrace = RESET_GRACE;
 
     // The values last read or written; the getters always ask the unit.
     bool m_fanMode = false;

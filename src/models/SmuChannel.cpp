@@ -10,7 +10,7 @@ namespace models {
 
 namespace {
 
-Q_LOGGING_CATEGORY(logger, "models.SmuChannel")
+Q_LOGGING_CATEGORY(lcSmuChannel, "models.SmuChannel")
 
 QString channelWord(int number)
 {
@@ -26,7 +26,7 @@ SmuChannel::SmuChannel(vantorix::ConnectionTuple connection, int number, vantori
     : m_link(std::move(connection), std::move(factory)), m_smuNumber(channelWord(number))
 {
     m_enabled.store(getCommand("enabled").truthValue(), std::memory_order_release);
-    qCDebug(logger).noquote() << m_smuNumber << "enabled:" << enabled();
+    qCDebug(lcSmuChannel).noquote() << m_smuNumber << "enabled:" << enabled();
 }
 
 void SmuChannel::setCommand(const char* setting, const vantorix::Argument& value)
@@ -56,10 +56,15 @@ int SmuChannel::iRange()
 
 void SmuChannel::setIRange(int range)
 {
-    setCommand("range", range);
-    // The limit lookup fails for ranges the unit has no limit for, after the range itself
-    // went out: the remembered range follows only a complete write.
+    // Refused before anything is sent: the unit must never be left on a range it lacks.
+    if (range < LARGEST_RANGE || range > SMALLEST_RANGE) {
+        throw util::BadArgument(QStringLiteral("The current range must be from %1 to %2, not %3.")
+                                    .arg(LARGEST_RANGE)
+                                    .arg(SMALLEST_RANGE)
+                                    .arg(range));
+    }
     const double limit = currentLimitFor(range);
+    setCommand("range", range);
     m_range = range;
     setCommand("limiti", limit);
     m_currentLimit = limit;
@@ -126,7 +131,7 @@ SmuChannelData SmuChannel::reading(const vantorix::Reply& reply, const char* ope
         const vantorix::Array& row = reply.matrix().front();
         return SmuChannelData{row[0], row[1]};
     }
-    qCWarning(logger).noquote() << m_smuNumber << operation << "reply:" << reply.toString();
+    qCWarning(lcSmuChannel).noquote() << m_smuNumber << operation << "reply:" << reply.toString();
     throw util::ConnectionError(
         QStringLiteral("Error measuring %1: %2 returned no values.").arg(m_smuNumber, QLatin1String(operation)));
 }
@@ -156,7 +161,7 @@ void SmuChannel::autoRangeSetVoltage(double v)
         current = oneshot(v).current;
     } catch (const util::ConnectionError& failure) {
         // An unanswered oneshot may mean an overloaded range: try larger ones.
-        qCWarning(logger).noquote() << m_smuNumber << "autorange oneshot failed:" << failure.message();
+        qCWarning(lcSmuChannel).noquote() << m_smuNumber << "autorange oneshot failed:" << failure.message();
         current = 1.0;
     }
     if (needsLargerRange(current)) {
@@ -176,7 +181,7 @@ void SmuChannel::autoRangeUp(double v, double current)
         try {
             current = oneshot(v).current;
         } catch (const util::ConnectionError& failure) {
-            qCWarning(logger).noquote() << m_smuNumber << "autorange oneshot failed:" << failure.message();
+            qCWarning(lcSmuChannel).noquote() << m_smuNumber << "autorange oneshot failed:" << failure.message();
         }
     }
 }

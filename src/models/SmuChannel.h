@@ -40,7 +40,7 @@ public:
     // The range read from the unit, remembered as automatic ranging's starting point.
     int iRange();
     // Writes the range, then the current limit of CURRENT_LIMITS for it. A range outside
-    // 0 to 5 is sent, then fails with util::BadArgument before any limit is written.
+    // 1 to 5 fails with util::BadArgument before anything is sent.
     void setIRange(int range);
     // The range last read or written, without asking the unit.
     int rememberedRange() const { return m_range; }

@@ -38,6 +38,11 @@ void UnitLink::set(const std::vector<vantorix::Argument>& words) const
     pauseAfterSet();
 }
 
+void UnitLink::probe() const
+{
+    withDevice([](vantorix::Device&) { return 0; });
+}
+
 vantorix::SerialNumber UnitLink::serial() const
 {
     return withDevice([](vantorix::Device& device) { return device.serial(); });

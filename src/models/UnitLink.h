@@ -33,6 +33,9 @@ public:
     vantorix::Reply query(const std::vector<vantorix::Argument>& words, const vantorix::Options& options = {}) const;
     // A set command: no reply is read; then SET_PAUSE.
     void set(const std::vector<vantorix::Argument>& words) const;
+    // Opens a connection and closes it again without a command: whether the unit takes
+    // connections (its communication failure when not).
+    void probe() const;
     // "serial", decoded (util::NumberConversionError when the reply is not hexadecimal).
     vantorix::SerialNumber serial() const;
 

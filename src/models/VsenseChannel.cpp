@@ -8,7 +8,7 @@ namespace models {
 
 namespace {
 
-Q_LOGGING_CATEGORY(logger, "models.VsenseChannel")
+Q_LOGGING_CATEGORY(lcVsenseChannel, "models.VsenseChannel")
 
 QString channelWord(int number)
 {
@@ -24,7 +24,7 @@ VsenseChannel::VsenseChannel(vantorix::ConnectionTuple connection, int number, v
     : m_link(std::move(connection), std::move(factory)), m_vsNumber(channelWord(number))
 {
     m_enabled.store(m_link.query({m_vsNumber, "get", "enabled"}).truthValue(), std::memory_order_release);
-    qCDebug(logger).noquote() << m_vsNumber << "enabled:" << enabled();
+    qCDebug(lcVsenseChannel).noquote() << m_vsNumber << "enabled:" << enabled();
 }
 
 void VsenseChannel::setEnabled(bool value)
@@ -51,7 +51,7 @@ double VsenseChannel::measure()
     if (reply.isArray() && !reply.array().empty()) {
         return reply.array().front();
     }
-    qCWarning(logger).noquote() << m_vsNumber << "measure reply:" << reply.toString();
+    qCWarning(lcVsenseChannel).noquote() << m_vsNumber << "measure reply:" << reply.toString();
     throw util::ConnectionError(QStringLiteral("Error measuring %1: measure returned no values.").arg(m_vsNumber));
 }
 

@@ -47,7 +47,8 @@ in_addr resolve(const QString& host, int port)
 
 }  // namespace
 
-SocketConnection::SocketConnection(QString host, int port) : m_host(std::move(host)), m_port(port)
+SocketConnection::SocketConnection(QString host, int port, std::chrono::milliseconds connectTime)
+    : m_host(std::move(host)), m_port(port)
 {
     if (port < 1 || port > 65535) {
         throw util::BadArgument(QStringLiteral("Port %1 is not a TCP port (1 to 65535)").arg(port));
@@ -63,21 +64,24 @@ SocketConnection::SocketConnection(QString host, int port) : m_host(std::move(ho
     }
     const int on = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    // The connect waits as long as the system lets it; the socket is non-blocking only so
-    // that every later wait has its own bound.
+    // The system would wait minutes for a host that vanished without a word; a unit on the
+    // local network answers at once, so the connect has a bound of its own.
     if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         if (errno != EINPROGRESS && errno != EINTR) {
             fail(QStringLiteral("Could not connect to"), errno);
         }
+        const auto deadline = detail::Clock::now() + connectTime;
         pollfd waiting{m_fd, POLLOUT, 0};
         int ready = 0;
         do {
-            ready = ::poll(&waiting, 1, -1);
+            ready = ::poll(&waiting, 1, detail::millisecondsUntil(deadline));
         } while (ready < 0 && errno == EINTR);
         int error = 0;
         socklen_t length = sizeof error;
         if (ready < 0) {
             error = errno;
+        } else if (ready == 0) {
+            error = ETIMEDOUT;
         } else if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
             error = errno;
         }

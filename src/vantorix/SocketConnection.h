@@ -19,10 +19,13 @@ public:
     static constexpr std::chrono::milliseconds QUIET_TIME{70};
     static constexpr std::chrono::milliseconds FIRST_BYTE_TIME{1000};
     static constexpr std::chrono::milliseconds LONGEST_REPLY{5000};
+    // A host that takes longer than this to accept is taken as unreachable.
+    static constexpr std::chrono::milliseconds CONNECT_TIME{2000};
 
-    // Fails with util::ConnectionError when the connection is refused or the host is
-    // unreachable or unknown, util::BadArgument for a port outside 1 to 65535.
-    SocketConnection(QString host, int port);
+    // Fails with util::ConnectionError when the connection is refused, the host is
+    // unreachable or unknown, or the connect takes longer than `connectTime`;
+    // util::BadArgument for a port outside 1 to 65535.
+    SocketConnection(QString host, int port, std::chrono::milliseconds connectTime = CONNECT_TIME);
     ~SocketConnection() override;
 
     QString read(bool wait) override;

@@ -6,9 +6,15 @@
 #include "vantorix/SocketConnection.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 using vantorix::Device;
 using vantorix::Reply;
@@ -100,6 +106,38 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(util::ConnectionError, Device(QStringLiteral("no-such-host.invalid"), 8888));
         QVERIFY_THROWS_EXCEPTION(util::BadArgument, vantorix::SocketConnection(unitAddress, 70000));
+    }
+
+    // A host that takes the first connection into its full queue and then drops every
+    // further handshake stands for a unit that vanished without a reply.
+    void aConnectThatIsNeverAnsweredFailsAfterItsBound()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(8888);
+        ::inet_pton(AF_INET, "127.0.0.141", &address.sin_addr);
+        QVERIFY(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 0) == 0);
+        std::vector<std::unique_ptr<vantorix::SocketConnection>> queued;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            // The first connection or two fill the queue; the next one is never accepted.
+            for (int i = 0; i < 4; ++i) {
+                queued.push_back(std::make_unique<vantorix::SocketConnection>(QStringLiteral("127.0.0.141"), 8888));
+                clock.restart();
+            }
+            QFAIL("every connect was accepted");
+        } catch (const util::ConnectionError& failure) {
+            QVERIFY2(failure.message().contains(QStringLiteral("127.0.0.141")), qPrintable(failure.message()));
+        }
+        // Not the system's minutes: the bound, with room for a slow machine.
+        QVERIFY2(clock.elapsed() >= vantorix::SocketConnection::CONNECT_TIME.count() - 100,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Faults of the unit, each on a simulator of its own.

@@ -141,6 +141,28 @@ private slots:
         QCOMPARE(unit->boardType(), QStringLiteral("full"));
     }
 
+    // The simulator's default reset keeps the unit away a moment longer than the wait: the
+    // unit must still be found, and then answer a new connection.
+    void resetWithTheDefaultResetTimeFindsTheUnitBack()
+    {
+        SimProcess sim("127.0.0.142");
+        QVERIFY(sim.start());
+        auto unit = std::make_unique<KelvraSMU>("127.0.0.142");
+        QVERIFY(unit->reset());
+        unit = std::make_unique<KelvraSMU>("127.0.0.142");
+        QCOMPARE(unit->boardType(), QStringLiteral("full"));
+    }
+
+    void aUnitThatStaysAwayAfterAResetIsAConnectionFailure()
+    {
+        SimProcess sim("127.0.0.143", {"--reset-time", "60000"});
+        QVERIFY(sim.start());
+        KelvraSMU unit("127.0.0.143");
+        unit.setResetWait(std::chrono::milliseconds(50));
+        unit.setResetGrace(std::chrono::milliseconds(500));
+        QVERIFY_THROWS_EXCEPTION(util::ConnectionError, unit.reset());
+    }
+
     void lostUnitIsAConnectionFailure()
     {
         SimProcess sim("127.0.0.36", {"--drop-after", "6"});

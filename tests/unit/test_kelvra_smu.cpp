@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("IPv4") << "192.168.1.40" << 8888;
         QTest::newRow("loopback") << "127.0.0.30" << 8888;
         QTest::newRow("dev not at the start") << "host/dev/x" << 8888;
+        QTest::newRow("host name with com") << "smu.company.com" << 8888;
+        QTest::newRow("host name starting com") << "com-lab-7" << 8888;
+        QTest::newRow("COM without digits") << "COM" << 8888;
+        QTest::newRow("COM with more after the digits") << "COM3x" << 8888;
     }
     void connectionRule()
     {
@@ -104,11 +108,10 @@ private slots:
         QCOMPARE(unit.hardware(), util::Version::parse("1.2.0"));
         QCOMPARE(unit.firmware(), util::Version::parse("2.4.1"));
         QCOMPARE(unit.boardType(), QStringLiteral("full"));
-        KelvraSMU& same = const_cast<KelvraSMU&>(unit);
-        QCOMPARE(same.smu1().enabled(), false);
-        QCOMPARE(same.smu2().enabled(), true);
-        QCOMPARE(same.vsense1().enabled(), true);
-        QCOMPARE(same.vsense2().enabled(), false);
+        QCOMPARE(unit.smu1().enabled(), false);
+        QCOMPARE(unit.smu2().enabled(), true);
+        QCOMPARE(unit.vsense1().enabled(), true);
+        QCOMPARE(unit.vsense2().enabled(), false);
     }
 
     void versionsWithBlanksParse()

@@ -145,7 +145,6 @@ private slots:
     {
         QTest::addColumn<int>("range");
         QTest::addColumn<QString>("limit");
-        QTest::newRow("0 (autorange entry)") << 0 << "0.225";
         QTest::newRow("1") << 1 << "0.225";
         QTest::newRow("2") << 2 << "0.0225";
         QTest::newRow("3") << 3 << "0.00225";
@@ -163,20 +162,21 @@ private slots:
         QCOMPARE(f.channel->rememberedRange(), range);
     }
 
-    void rangeOutsideTableIsSentThenFails_data()
+    void rangeOutsideOneToFiveIsRefusedBeforeAnythingIsSent_data()
     {
         QTest::addColumn<int>("range");
         QTest::newRow("6") << 6;
+        QTest::newRow("0 (automatic is for sweeps only)") << 0;
         QTest::newRow("-1") << -1;
     }
-    void rangeOutsideTableIsSentThenFails()
+    void rangeOutsideOneToFiveIsRefusedBeforeAnythingIsSent()
     {
         QFETCH(int, range);
         SmuFixture f;
         f.channel->setIRange(3);
         f.recorder->clearRecord();
         QVERIFY_THROWS_EXCEPTION(util::BadArgument, f.channel->setIRange(range));
-        QCOMPARE(f.recorder->commands(), QStringList({QStringLiteral("smu1 set range %1").arg(range)}));
+        QCOMPARE(f.recorder->commands(), QStringList());
         QCOMPARE(f.channel->rememberedRange(), 3);
     }
 
@@ -499,8 +499,11 @@ private slots:
 
     void autoRangeNeedsARangeWithThresholds()
     {
+        // A unit reporting range 0 leaves the channel where no thresholds exist; the write
+        // refuses 0 itself, so the range is read.
         SmuFixture f;
-        f.channel->setIRange(0);
+        f.recorder->setReply("smu1 get range", "0\n");
+        QCOMPARE(f.channel->iRange(), 0);
         f.recorder->clearRecord();
         QVERIFY_THROWS_EXCEPTION(util::BadArgument, f.channel->autoRangeSetVoltage(1.0));
         QVERIFY_THROWS_EXCEPTION(util::BadArgument, f.channel->autoRangeDown(1.0, 0.0));
