@@ -1,5 +1,7 @@
 #include "models/IVCurveModel.h"
 
+#include "models/SettingBounds.h"
+#include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 #include "util/NumberText.h"
@@ -8,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -36,6 +39,30 @@ void requireFinite(double value, const char* what)
     }
 }
 
+// Bounds read as the fields show them (86400, 10.5); the refused value keeps the text it
+// would have been sent with.
+QString boundText(double bound)
+{
+    return QString::number(bound);
+}
+
+void requireVoltage(double value, const char* what)
+{
+    if (std::isfinite(value) && std::fabs(value) > MAX_VOLTAGE) {
+        throw util::BadArgument(
+            QStringLiteral("The %1 must be from %2 V to %3 V, not %4 V.")
+                .arg(QLatin1String(what), boundText(-MAX_VOLTAGE), boundText(MAX_VOLTAGE), util::numberText(value)));
+    }
+}
+
+// A wait that no duration type can overflow: longer than any sweep lasts, still a wait.
+std::chrono::steady_clock::duration settleDuration(double seconds)
+{
+    constexpr double longest = 1e9;  // about 31 years
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::clamp(seconds, 0.0, longest)));
+}
+
 // The number of steps of the forward leg: |(E - S) / D| truncated, the list having one more
 // point. Checked by validateSettings before this is used.
 double stepCount(const IVCurveSettings& settings)
@@ -57,10 +84,13 @@ void IVCurveModel::validateSettings(const IVCurveSettings& settings)
     requireCode(settings.osr, 1, 9, "oversampling rate");
     requireFinite(settings.secondary_voltage, "secondary voltage");
     requireFinite(settings.settle_time, "settle time");
-    if (settings.settle_time < 0.0) {
-        throw util::BadArgument(QStringLiteral("The settle time must not be negative, not %1 s.")
-                                    .arg(util::numberText(settings.settle_time)));
+    if (settings.settle_time < 0.0 || settings.settle_time > MAX_SETTLE_TIME) {
+        throw util::BadArgument(QStringLiteral("The settle time must be from 0 to %1 s, not %2 s.")
+                                    .arg(boundText(MAX_SETTLE_TIME), util::numberText(settings.settle_time)));
     }
+    requireVoltage(settings.start_voltage, "start voltage");
+    requireVoltage(settings.end_voltage, "end voltage");
+    requireVoltage(settings.secondary_voltage, "secondary voltage");
     validateVoltageList(settings);
 }
 
@@ -111,7 +141,6 @@ IVCurveMap IVCurveModel::measureIV(std::shared_ptr<KelvraSMU> smu, const IVCurve
 IVCurveMap IVCurveModel::measureIV(std::shared_ptr<KelvraSMU> smu, const IVCurveSettings& settings,
                                    const DataCallback& data)
 {
-    m_stop.store(false, std::memory_order_release);
     // Bad settings are refused before the unit hears anything.
     validateSettings(settings);
     if (!smu) {
@@ -196,8 +225,7 @@ std::optional<SmuChannelData> IVCurveModel::setVoltageMeasureCurrent(SmuChannel&
     }
     if (settle_time > 0) {
         using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settle_time));
+        const Clock::time_point deadline = Clock::now() + settleDuration(settle_time);
         for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
             if (stopRequested()) {
                 return std::nullopt;
@@ -222,21 +250,33 @@ void IVCurveModel::turnOffAfterFailure() noexcept
     if (!m_smu) {
         return;
     }
+    // Once one command meets a lost unit, the others would only wait for it again and
+    // delay the report: the attempts stop there.
+    bool unitGone = false;
+    const auto attempt = [&unitGone](const std::function<void()>& step) {
+        if (unitGone) {
+            return;
+        }
+        try {
+            step();
+        } catch (const std::exception& failure) {
+            qCWarning(lcIVCurveModel) << "Switching the channels off after a failed sweep failed too";
+            util::logTraceback(lcIVCurveModel(), failure);
+            unitGone = util::isCommunicationFailure(failure);
+        } catch (...) {
+            qCWarning(lcIVCurveModel) << "Switching the channels off after a failed sweep failed too";
+        }
+    };
     for (const int n : {1, 2}) {
         SmuChannel& channel = *m_smu->getSmuChannel(n);
-        const auto attempt = [](const std::function<void()>& step) {
-            try {
-                step();
-            } catch (const std::exception& failure) {
-                qCWarning(lcIVCurveModel) << "Switching the channels off after a failed sweep failed too";
-                util::logTraceback(lcIVCurveModel(), failure);
-            } catch (...) {
-                qCWarning(lcIVCurveModel) << "Switching the channels off after a failed sweep failed too";
-            }
-        };
         attempt([&channel] { channel.setEnabled(false); });
         attempt([&channel] { channel.setVoltage(0.0); });
     }
+}
+
+void IVCurveModel::clearStop()
+{
+    m_stop.store(false, std::memory_order_release);
 }
 
 void IVCurveModel::stopMeasurement()

@@ -29,7 +29,10 @@ namespace models {
 // Threads: measureIV and the steps it is made of run on a pool thread (in a util::Worker),
 // which is then the only user of the unit; stopMeasurement() is called on the GUI thread.
 // The stop request is the only shared state: an atomic, read before each point, every
-// 10 ms of a settle wait and before each emission. Each emission is a copy of the curve.
+// 10 ms of a settle wait and before each emission. It stays set until clearStop(), which
+// the owner calls before it hands the next sweep to the pool: so a stop that comes after
+// that, even before the pool thread has begun the sweep, is never lost, and one request
+// is always enough. Each emission is a copy of the curve.
 class IVCurveModel : public QObject {
     Q_OBJECT
 
@@ -43,8 +46,8 @@ public:
     explicit IVCurveModel(QObject* parent = nullptr);
 
     // Refuses settings that cannot make a sweep (util::BadArgument), before anything is
-    // sent: a zero, infinite or absurdly small step, a negative settle time, and values
-    // outside the unit's codes.
+    // sent: a zero, infinite or absurdly small step, a settle time outside 0 to
+    // MAX_SETTLE_TIME, a voltage beyond MAX_VOLTAGE, and values outside the unit's codes.
     static void validateSettings(const IVCurveSettings& settings);
 
     // The whole sweep; emits the curve so far on the worker's `data` (as a QVariant holding
@@ -67,6 +70,10 @@ public:
 
     bool autoRange() const { return m_autoRange; }
     bool stopRequested() const { return m_stop.load(std::memory_order_acquire); }
+
+    // Forgets an earlier stop request. On the thread that stops sweeps, before the sweep is
+    // started, never while one runs.
+    void clearStop();
 
 public slots:
     void stopMeasurement();

@@ -1,5 +1,6 @@
 #include "models/MeasureThread.h"
 
+#include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 
@@ -13,14 +14,6 @@ namespace models {
 namespace {
 
 Q_LOGGING_CATEGORY(lcMeasureThread, "models.MeasureThread")
-
-// A reply that is not even text is as useless as no reply: both mean the link to the unit
-// cannot be trusted, and the loop treats them alike.
-bool isCommunicationFailure(const std::exception& failure)
-{
-    return dynamic_cast<const util::CommunicationError*>(&failure) != nullptr ||
-           dynamic_cast<const util::EncodingError*>(&failure) != nullptr;
-}
 
 }  // namespace
 
@@ -200,7 +193,7 @@ void MeasureThread::runTails()
 
 void MeasureThread::reportFailure(const std::exception& failure)
 {
-    if (isCommunicationFailure(failure)) {
+    if (util::isCommunicationFailure(failure)) {
         // The receiver logs it: it decides what a lost unit means.
         emit m_signals->com_error(util::ErrorInfo::fromFailure(failure));
         return;

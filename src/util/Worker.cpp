@@ -1,5 +1,6 @@
 #include "util/Worker.h"
 
+#include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 
 #include <QLoggingCategory>
@@ -27,11 +28,13 @@ void Worker::run()
     try {
         const QVariant value = m_func ? m_func(*m_signals) : QVariant();
         emit m_signals->result(value);
-    } catch (const CommunicationError& failure) {
-        // The receivers log what they are handed; logging here too would double every trace.
-        emit m_signals->comm_error(ErrorInfo::fromFailure(failure));
     } catch (const std::exception& failure) {
-        emit m_signals->error(ErrorInfo::fromFailure(failure));
+        // The receivers log what they are handed; logging here too would double every trace.
+        if (isCommunicationFailure(failure)) {
+            emit m_signals->comm_error(ErrorInfo::fromFailure(failure));
+        } else {
+            emit m_signals->error(ErrorInfo::fromFailure(failure));
+        }
     } catch (...) {
         // Nothing may escape into the pool thread: it would end the program.
         qCCritical(lcWorker) << "The operation failed with an exception of unknown type";

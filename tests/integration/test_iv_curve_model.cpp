@@ -1,7 +1,8 @@
 #include "models/IVCurveModel.h"
 #include "models/KelvraSMU.h"
-#include "support/SimProcess.h"
-#include "support/TestHelpers.h"
+#include "support/SignalRecorder.h"
+#include "support/SimulatedUnit.h"
+#include "support/SweepSettings.h"
 #include "util/Worker.h"
 
 #include <QStringList>
@@ -19,54 +20,18 @@ namespace {
 
 const QString unitAddress = QStringLiteral("127.0.0.53");
 
-// Receives a sweep worker's signals on this thread, as the IV presenter does.
-class SweepRecorder : public QObject {
-public:
-    explicit SweepRecorder(const util::WorkerSignals* workerSignals)
-    {
-        using util::WorkerSignals;
-        connect(workerSignals, &WorkerSignals::data, this, [this](const QVariant& value) {
-            events << QStringLiteral("data");
-            emitted << value.value<IVCurveMap>();
-            if (onData) {
-                onData(emitted.size());
-            }
-        });
-        connect(workerSignals, &WorkerSignals::result, this, [this](const QVariant& value) {
-            events << QStringLiteral("result");
-            result = value.value<IVCurveMap>();
-        });
-        connect(workerSignals, &WorkerSignals::comm_error, this, [this](const util::ErrorInfo& info) {
-            events << QStringLiteral("comm_error");
-            error = info;
-        });
-        connect(workerSignals, &WorkerSignals::error, this, [this](const util::ErrorInfo& info) {
-            events << QStringLiteral("error");
-            error = info;
-        });
-        connect(workerSignals, &WorkerSignals::finished, this, [this] { events << QStringLiteral("finished"); });
-    }
-
-    bool finished() const { return events.contains(QStringLiteral("finished")); }
-    QStringList outline() const { return testhelpers::outline(events); }
-
-    QStringList events;
-    QList<IVCurveMap> emitted;
-    IVCurveMap result;
-    util::ErrorInfo error;
-    std::function<void(qsizetype)> onData;
-};
-
-IVCurveSettings sweep(double start, double end, double step)
+// A sweep worker's signals as the IV presenter receives them: on this thread, by queued
+// connection.
+std::unique_ptr<SignalRecorder> recordSweep(const util::WorkerSignals* workerSignals)
 {
-    IVCurveSettings settings;
-    settings.voltage_source = 1;
-    settings.current_range = 2;
-    settings.osr = 3;
-    settings.start_voltage = start;
-    settings.end_voltage = end;
-    settings.step_voltage = step;
-    return settings;
+    using util::WorkerSignals;
+    auto recorder = std::make_unique<SignalRecorder>();
+    recorder->record(workerSignals, &WorkerSignals::data, QStringLiteral("data"));
+    recorder->record(workerSignals, &WorkerSignals::result, QStringLiteral("result"));
+    recorder->record(workerSignals, &WorkerSignals::comm_error, QStringLiteral("comm_error"));
+    recorder->record(workerSignals, &WorkerSignals::error, QStringLiteral("error"));
+    recorder->record(workerSignals, &WorkerSignals::finished, QStringLiteral("finished"));
+    return recorder;
 }
 
 // The voltages the sweep set, from the log's "smuN set voltage" commands.
@@ -89,29 +54,43 @@ class TestIVCurveModel : public QObject {
 
 private:
     QThreadPool m_pool;
-    std::unique_ptr<SimProcess> m_sim;
-    std::shared_ptr<models::KelvraSMU> m_smu;
+    SimulatedUnit m_unit;
     IVCurveModel m_model;
-    std::unique_ptr<SweepRecorder> m_recorder;
+    std::unique_ptr<SignalRecorder> m_recorder;
 
     bool startUnit(const QStringList& extra = {})
     {
-        m_sim = std::make_unique<SimProcess>(unitAddress, QStringList{QStringLiteral("--no-noise")} + extra);
-        if (!m_sim->start()) {
-            return false;
-        }
-        m_smu = std::make_shared<models::KelvraSMU>(unitAddress);
-        m_sim->clearCommandLog();
-        return true;
+        return m_unit.start(unitAddress, QStringList{QStringLiteral("--no-noise")} + extra);
     }
 
-    // Starts the sweep as the IV presenter does: a pooled worker around measureIV.
+    // The growing curve of every point, the sweep's result and its failure, as received.
+    QList<IVCurveMap> emitted() const { return m_recorder->values<IVCurveMap>(QStringLiteral("data")); }
+    IVCurveMap result() const
+    {
+        const QList<IVCurveMap> results = m_recorder->values<IVCurveMap>(QStringLiteral("result"));
+        return results.isEmpty() ? IVCurveMap() : results.last();
+    }
+    util::ErrorInfo error() const
+    {
+        const QList<util::ErrorInfo> errors = m_recorder->values<util::ErrorInfo>(QStringLiteral("comm_error")) +
+                                              m_recorder->values<util::ErrorInfo>(QStringLiteral("error"));
+        return errors.isEmpty() ? util::ErrorInfo() : errors.last();
+    }
+
+    // Starts the sweep as the IV presenter does: the stop cleared, then a pooled worker
+    // around measureIV.
     void startSweep(const IVCurveSettings& settings)
     {
-        auto* worker = new util::Worker([this, smu = m_smu, settings](util::WorkerSignals& workerSignals) {
+        m_model.clearStop();
+        handOver(settings);
+    }
+
+    void handOver(const IVCurveSettings& settings)
+    {
+        auto* worker = new util::Worker([this, smu = m_unit.smu, settings](util::WorkerSignals& workerSignals) {
             return QVariant::fromValue(m_model.measureIV(smu, settings, workerSignals));
         });
-        m_recorder = std::make_unique<SweepRecorder>(worker->signalsObject());
+        m_recorder = recordSweep(worker->signalsObject());
         m_pool.start(worker);
     }
 
@@ -131,26 +110,25 @@ private slots:
         m_model.stopMeasurement();
         m_pool.waitForDone();
         m_recorder.reset();
-        m_smu.reset();
-        m_sim.reset();
+        m_unit.stop();
     }
 
     void everyPointIsEmittedAsAGrowingCopy()
     {
         QVERIFY(startUnit());
-        startSweep(sweep(0.0, 1.0, 0.1));
+        startSweep(sweepSettings(0.0, 1.0, 0.1));
         QVERIFY(waitForEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
-        QCOMPARE(m_recorder->emitted.size(), 11);
+        QCOMPARE(emitted().size(), 11);
         for (int i = 0; i < 11; ++i) {
             // Each emission kept the length it had when it was sent.
-            QCOMPARE(m_recorder->emitted.at(i).size(), qsizetype{i + 1});
+            QCOMPARE(emitted().at(i).size(), qsizetype{i + 1});
         }
-        QCOMPARE(m_recorder->result, m_recorder->emitted.last());
-        QVERIFY(qAbs(m_recorder->result.voltage.last() - 1.0) < 1e-6);
-        QVERIFY(qAbs(m_recorder->result.current.last() - 1.0 / 1000) < 1e-7);
-        QCOMPARE(setVoltages(m_sim->commandLog(), QStringLiteral("smu1")),
+        QCOMPARE(result(), emitted().last());
+        QVERIFY(qAbs(result().voltage.last() - 1.0) < 1e-6);
+        QVERIFY(qAbs(result().current.last() - 1.0 / 1000) < 1e-7);
+        QCOMPARE(setVoltages(m_unit.sim->commandLog(), QStringLiteral("smu1")),
                  (QStringList{"0.0", "0.0", "0.1", "0.2", "0.30000000000000004", "0.4", "0.5", "0.6000000000000001",
                               "0.7000000000000001", "0.8", "0.9", "1.0", "0.0"}));
     }
@@ -158,11 +136,11 @@ private slots:
     void fixedRangeSweepSendsExactlyTheseCommands()
     {
         QVERIFY(startUnit());
-        startSweep(sweep(0.0, 0.5, 0.5));
+        startSweep(sweepSettings(0.0, 0.5, 0.5));
         QVERIFY(waitForEnd());
 
         // No secondary voltage: SMU 2 hears nothing before the closing switch-off.
-        QCOMPARE(m_sim->commandLog(),
+        QCOMPARE(m_unit.sim->commandLog(),
                  (QStringList{"smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
                               "smu1 set enabled True", "smu1 set voltage 0.0", "smu1 measure", "smu1 set voltage 0.5",
                               "smu1 measure"} +
@@ -172,37 +150,39 @@ private slots:
     void hysteresisSweepsBackThroughTheSamePoints()
     {
         QVERIFY(startUnit());
-        IVCurveSettings settings = sweep(0.0, 0.2, 0.1);
+        IVCurveSettings settings = sweepSettings(0.0, 0.2, 0.1);
         settings.hysteresis = true;
         startSweep(settings);
         QVERIFY(waitForEnd());
 
-        QCOMPARE(setVoltages(m_sim->commandLog(), QStringLiteral("smu1")),
+        QCOMPARE(setVoltages(m_unit.sim->commandLog(), QStringLiteral("smu1")),
                  (QStringList{"0.0", "0.0", "0.1", "0.2", "0.2", "0.1", "0.0", "0.0"}));
-        QCOMPARE(m_recorder->result.size(), qsizetype{6});
-        QCOMPARE(m_recorder->emitted.size(), 6);
-        const QList<double> measured = m_recorder->result.voltage;
+        QCOMPARE(result().size(), qsizetype{6});
+        QCOMPARE(emitted().size(), 6);
+        const QList<double> measured = result().voltage;
         QVERIFY(measured.at(2) > measured.at(1) && measured.at(4) < measured.at(3));
     }
 
     void stopDuringTheSettleWaitAbandonsThatPoint()
     {
         QVERIFY(startUnit());
-        IVCurveSettings settings = sweep(0.0, 1.0, 0.1);
+        IVCurveSettings settings = sweepSettings(0.0, 1.0, 0.1);
         settings.settle_time = 0.3;
         settings.hysteresis = true;
         startSweep(settings);
         // The fourth point's voltage is set: its settle wait is on.
         QVERIFY(QTest::qWaitFor(
-            [this] { return m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 0.30000000000000004")); },
+            [this] {
+                return m_unit.sim->commandLog().contains(QStringLiteral("smu1 set voltage 0.30000000000000004"));
+            },
             10000));
         m_model.stopMeasurement();
         QVERIFY(waitForEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
-        QCOMPARE(m_recorder->emitted.size(), 3);
-        QCOMPARE(m_recorder->result.size(), qsizetype{3});
-        const QStringList log = m_sim->commandLog();
+        QCOMPARE(emitted().size(), 3);
+        QCOMPARE(result().size(), qsizetype{3});
+        const QStringList log = m_unit.sim->commandLog();
         const qsizetype fourth = log.indexOf(QStringLiteral("smu1 set voltage 0.30000000000000004"));
         QCOMPARE(log.mid(fourth + 1), closing);
     }
@@ -210,22 +190,22 @@ private slots:
     void stopDuringAMeasureExchangeKeepsThatPointUnemitted()
     {
         QVERIFY(startUnit({QStringLiteral("--late"), QStringLiteral("150")}));
-        startSweep(sweep(0.0, 0.4, 0.1));
-        QVERIFY(
-            QTest::qWaitFor([this] { return m_sim->commandLog().count(QStringLiteral("smu1 measure")) == 2; }, 10000));
+        startSweep(sweepSettings(0.0, 0.4, 0.1));
+        QVERIFY(QTest::qWaitFor([this] { return m_unit.sim->commandLog().count(QStringLiteral("smu1 measure")) == 2; },
+                                10000));
         m_model.stopMeasurement();
         QVERIFY(waitForEnd());
 
-        QCOMPARE(m_recorder->result.size(), qsizetype{2});
-        QCOMPARE(m_recorder->emitted.size(), 1);
-        const QStringList log = m_sim->commandLog();
+        QCOMPARE(result().size(), qsizetype{2});
+        QCOMPARE(emitted().size(), 1);
+        const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.lastIndexOf(QStringLiteral("smu1 measure")) + 1), closing);
     }
 
     void aSecondaryVoltageHoldsTheOtherChannel()
     {
         QVERIFY(startUnit());
-        IVCurveSettings settings = sweep(0.0, 0.1, 0.1);
+        IVCurveSettings settings = sweepSettings(0.0, 0.1, 0.1);
         settings.voltage_source = 2;
         settings.current_range = 1;
         settings.osr = 5;
@@ -233,7 +213,7 @@ private slots:
         startSweep(settings);
         QVERIFY(waitForEnd());
 
-        const QStringList log = m_sim->commandLog();
+        const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(0, 9),
                  (QStringList{"smu2 set range 1", "smu2 set limiti 0.225", "smu2 set osr 5", "smu2 set voltage 0.0",
                               "smu1 set range 1", "smu1 set limiti 0.225", "smu1 set voltage -0.5",
@@ -245,7 +225,7 @@ private slots:
     void autorangeStartsOnRangeOneAndGoesOnFromWhereItStopped()
     {
         QVERIFY(startUnit());
-        IVCurveSettings settings = sweep(0.5, 1.0, 0.5);
+        IVCurveSettings settings = sweepSettings(0.5, 1.0, 0.5);
         settings.current_range = 0;
         settings.osr = 5;
         startSweep(settings);
@@ -253,7 +233,7 @@ private slots:
 
         // 1 kOhm: 0.5 mA fits range 3 after two steps down; 1 mA at the next point still does.
         QCOMPARE(
-            m_sim->commandLog(),
+            m_unit.sim->commandLog(),
             (QStringList{"smu1 set range 1", "smu1 set limiti 0.225", "smu1 set osr 5", "smu1 set voltage 0.5",
                          "smu1 set enabled True", "smu1 oneshot 0.5", "smu1 get error", "smu1 set range 2",
                          "smu1 set limiti 0.0225", "smu1 oneshot 0.5", "smu1 set range 3", "smu1 set limiti 0.00225",
@@ -266,37 +246,37 @@ private slots:
     {
         // Eleven commands set the sweep up; the second point's measurement gets no reply.
         QVERIFY(startUnit({QStringLiteral("--drop-after"), QStringLiteral("14")}));
-        startSweep(sweep(0.0, 1.0, 0.1));
+        startSweep(sweepSettings(0.0, 1.0, 0.1));
         QVERIFY(waitForEnd());
 
         QCOMPARE(m_recorder->events, (QStringList{"data", "comm_error", "finished"}));
-        QCOMPARE(m_recorder->error.message, QStringLiteral("Error measuring smu1: measure returned no values."));
-        const QStringList log = m_sim->commandLog();
+        QCOMPARE(error().message, QStringLiteral("Error measuring smu1: measure returned no values."));
+        const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.size() - 4), QStringList{"smu1 measure"} + closing);
     }
 
     void aUnitThatDisappearsMidSweepIsACommunicationFailure()
     {
         QVERIFY(startUnit());
-        startSweep(sweep(0.0, 1.0, 0.01));
-        m_recorder->onData = [this](qsizetype count) {
+        startSweep(sweepSettings(0.0, 1.0, 0.01));
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 2) {
-                m_sim->stop();
+                m_unit.sim->stop();
             }
-        };
+        });
         QVERIFY(waitForEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "comm_error", "finished"}));
-        QCOMPARE(m_recorder->error.title, QStringLiteral("ConnectionError"));
+        QCOMPARE(error().title, QStringLiteral("ConnectionError"));
     }
 
     void badSettingsAreRefusedBeforeTheUnitHearsAnything_data()
     {
         QTest::addColumn<IVCurveSettings>("settings");
 
-        QTest::newRow("zero step") << sweep(0.0, 1.0, 0.0);
-        QTest::newRow("absurd step") << sweep(-10.0, 10.0, 1e-7);
-        IVCurveSettings negativeSettle = sweep(0.0, 1.0, 0.1);
+        QTest::newRow("zero step") << sweepSettings(0.0, 1.0, 0.0);
+        QTest::newRow("absurd step") << sweepSettings(-10.0, 10.0, 1e-7);
+        IVCurveSettings negativeSettle = sweepSettings(0.0, 1.0, 0.1);
         negativeSettle.settle_time = -1.0;
         QTest::newRow("negative settle time") << negativeSettle;
     }
@@ -309,21 +289,38 @@ private slots:
         QVERIFY(waitForEnd());
 
         QCOMPARE(m_recorder->events, (QStringList{"error", "finished"}));
-        QCOMPARE(m_recorder->error.title, QStringLiteral("BadArgument"));
+        QCOMPARE(error().title, QStringLiteral("BadArgument"));
         // Nothing at all, not even the closing switch-off, since nothing was switched on: a
         // command sent now is the first the unit hears.
-        m_smu->getVersions();
-        QVERIFY(m_sim->waitForCommandCount(1));
-        QCOMPARE(m_sim->commandLog(), QStringList{"version"});
+        m_unit.smu->getVersions();
+        QVERIFY(m_unit.sim->waitForCommandCount(1));
+        QCOMPARE(m_unit.sim->commandLog(), QStringList{"version"});
     }
 
-    void aStopBeforeTheSweepRunsIsForgotten()
+    void aStopOfAnEarlierSweepIsForgotten()
     {
         QVERIFY(startUnit());
         m_model.stopMeasurement();
-        startSweep(sweep(0.0, 0.2, 0.1));
+        startSweep(sweepSettings(0.0, 0.2, 0.1));
         QVERIFY(waitForEnd());
-        QCOMPARE(m_recorder->result.size(), qsizetype{3});
+        QCOMPARE(result().size(), qsizetype{3});
+    }
+
+    void aStopBeforeThePoolThreadBeginsTheSweepEndsIt()
+    {
+        QVERIFY(startUnit());
+        IVCurveSettings settings = sweepSettings(0.0, 1.0, 0.1);
+        settings.settle_time = 3600.0;
+        m_model.clearStop();
+        m_model.stopMeasurement();
+        handOver(settings);
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->outline(), (QStringList{"result", "finished"}));
+        QCOMPARE(result().size(), qsizetype{0});
+        const QStringList log = m_unit.sim->commandLog();
+        QCOMPARE(log.mid(log.size() - closing.size()), closing);
+        QCOMPARE(log.count(QStringLiteral("smu1 measure")), 0);
     }
 };
 

@@ -1,7 +1,8 @@
 #include "models/KelvraSMU.h"
 #include "models/MeasureThread.h"
+#include "support/SignalRecorder.h"
 #include "support/SimProcess.h"
-#include "support/TestHelpers.h"
+#include "support/SimulatedUnit.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -20,43 +21,20 @@ namespace {
 
 const QString unitAddress = QStringLiteral("127.0.0.51");
 
-// Receives a loop's signals on this thread, as the front panel does: by queued connection.
-class LoopRecorder : public QObject {
-public:
-    explicit LoopRecorder(const models::MeasureSignals* loopSignals)
-    {
-        using models::MeasureSignals;
-        connect(loopSignals, &MeasureSignals::data_signal, this, [this](const AllSmuData& sample) {
-            events << QStringLiteral("data");
-            samples << sample;
-            if (onData) {
-                onData(samples.size());
-            }
-        });
-        connect(loopSignals, &MeasureSignals::com_error, this, [this](const util::ErrorInfo& info) {
-            events << QStringLiteral("com_error");
-            errors << info;
-        });
-        connect(loopSignals, &MeasureSignals::error, this, [this](const util::ErrorInfo& info) {
-            events << QStringLiteral("error");
-            errors << info;
-        });
-        connect(loopSignals, &MeasureSignals::limit_error, this,
-                [this](int channel) { events << QStringLiteral("limit_error %1").arg(channel); });
-        connect(loopSignals, &MeasureSignals::disconnected, this, [this] { events << QStringLiteral("disconnected"); });
-        connect(loopSignals, &MeasureSignals::reset, this, [this] { events << QStringLiteral("reset"); });
-        connect(loopSignals, &MeasureSignals::finished, this, [this] { events << QStringLiteral("finished"); });
-    }
-
-    bool finished() const { return events.contains(QStringLiteral("finished")); }
-    // The events without the run of samples in the middle: "data" once for any number.
-    QStringList outline() const { return testhelpers::outline(events); }
-
-    QStringList events;
-    QList<AllSmuData> samples;
-    QList<util::ErrorInfo> errors;
-    std::function<void(qsizetype)> onData;
-};
+// The loop's signals as the front panel receives them: on this thread, by queued connection.
+std::unique_ptr<SignalRecorder> recordLoop(const models::MeasureSignals* loopSignals)
+{
+    using models::MeasureSignals;
+    auto recorder = std::make_unique<SignalRecorder>();
+    recorder->record(loopSignals, &MeasureSignals::data_signal, QStringLiteral("data"));
+    recorder->record(loopSignals, &MeasureSignals::com_error, QStringLiteral("com_error"));
+    recorder->record(loopSignals, &MeasureSignals::error, QStringLiteral("error"));
+    recorder->record(loopSignals, &MeasureSignals::limit_error, QStringLiteral("limit_error"));
+    recorder->record(loopSignals, &MeasureSignals::disconnected, QStringLiteral("disconnected"));
+    recorder->record(loopSignals, &MeasureSignals::reset, QStringLiteral("reset"));
+    recorder->record(loopSignals, &MeasureSignals::finished, QStringLiteral("finished"));
+    return recorder;
+}
 
 PendingCall switchOff(const QString& key, std::function<void()> operation)
 {
@@ -70,22 +48,27 @@ class TestMeasureThread : public QObject {
 
 private:
     QThreadPool m_pool;
-    std::unique_ptr<SimProcess> m_sim;
-    std::shared_ptr<models::KelvraSMU> m_smu;
+    SimulatedUnit m_unit;
     std::shared_ptr<MeasureThread> m_task;
-    std::unique_ptr<LoopRecorder> m_recorder;
+    std::unique_ptr<SignalRecorder> m_recorder;
 
     bool startUnit(const QStringList& extra = {})
     {
-        m_sim = std::make_unique<SimProcess>(
-            unitAddress,
-            QStringList{QStringLiteral("--no-noise"), QStringLiteral("--reset-time"), QStringLiteral("100")} + extra);
-        if (!m_sim->start()) {
+        const QStringList arguments{QStringLiteral("--no-noise"), QStringLiteral("--reset-time"),
+                                    QStringLiteral("100")};
+        if (!m_unit.start(unitAddress, arguments + extra)) {
             return false;
         }
-        m_smu = std::make_shared<models::KelvraSMU>(unitAddress);
-        m_smu->setResetWait(std::chrono::milliseconds(150));
+        m_unit.smu->setResetWait(std::chrono::milliseconds(150));
         return true;
+    }
+
+    QList<AllSmuData> samples() const { return m_recorder->values<AllSmuData>(QStringLiteral("data")); }
+    // Communication failures and other failures, each kind in the order they came.
+    QList<util::ErrorInfo> errors() const
+    {
+        return m_recorder->values<util::ErrorInfo>(QStringLiteral("com_error")) +
+               m_recorder->values<util::ErrorInfo>(QStringLiteral("error"));
     }
 
     // Switches channels on before the loop, as the front panel does, then forgets those
@@ -95,18 +78,18 @@ private:
         for (const QString& channel : channels) {
             const int n = channel.back().digitValue();
             if (channel.startsWith(QLatin1String("smu"))) {
-                m_smu->getSmuChannel(n)->setEnabled(true);
+                m_unit.smu->getSmuChannel(n)->setEnabled(true);
             } else {
-                m_smu->getVsenseChannel(n)->setEnabled(true);
+                m_unit.smu->getVsenseChannel(n)->setEnabled(true);
             }
         }
-        m_sim->clearCommandLog();
+        m_unit.sim->clearCommandLog();
     }
 
     void createTask()
     {
-        m_task = std::make_shared<MeasureThread>(m_smu);
-        m_recorder = std::make_unique<LoopRecorder>(m_task->signalsObject());
+        m_task = std::make_shared<MeasureThread>(m_unit.smu);
+        m_recorder = recordLoop(m_task->signalsObject());
     }
 
     bool runToEnd()
@@ -124,23 +107,23 @@ private slots:
         m_pool.waitForDone();
         m_recorder.reset();
         m_task.reset();
-        m_smu.reset();
-        m_sim.reset();
+        m_unit.stop();
     }
 
     void limitTripOnTheFirstPassSwitchesTheChannelOff()
     {
         QVERIFY(startUnit({QStringLiteral("--load-smu1"), QStringLiteral("resistor:10")}));
-        m_smu->smu1().setCurrentLimit(0.001);
-        m_smu->smu1().setVoltage(1.0);
+        m_unit.smu->smu1().setCurrentLimit(0.001);
+        m_unit.smu->smu1().setVoltage(1.0);
         switchOn({QStringLiteral("smu1")});
         createTask();
         QVERIFY(runToEnd());
 
-        QCOMPARE(m_sim->commandLog(), (QStringList{"smu1 get error", "smu1 set enabled False"}));
-        QCOMPARE(m_recorder->events, (QStringList{"limit_error 1", "data", "finished"}));
-        QCOMPARE(m_recorder->samples.first().smu1, (models::SmuChannelData{0.0, 0.0}));
-        QVERIFY(!m_smu->smu1().enabled());
+        QCOMPARE(m_unit.sim->commandLog(), (QStringList{"smu1 get error", "smu1 set enabled False"}));
+        QCOMPARE(m_recorder->events, (QStringList{"limit_error", "data", "finished"}));
+        QCOMPARE(m_recorder->values<int>(QStringLiteral("limit_error")), QList<int>{1});
+        QCOMPARE(samples().first().smu1, (models::SmuChannelData{0.0, 0.0}));
+        QVERIFY(!m_unit.smu->smu1().enabled());
     }
 
     void thePassThatSwitchesTheLastChannelOffStillEmitsItsSample()
@@ -148,20 +131,21 @@ private slots:
         QVERIFY(startUnit());
         switchOn({QStringLiteral("smu1"), QStringLiteral("vsense1")});
         createTask();
-        m_recorder->onData = [this](qsizetype count) {
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
-                QVERIFY(m_task->setPause(switchOff("smu1.enabled", [this] { m_smu->smu1().setEnabled(false); })));
-                QVERIFY(m_task->setPause(switchOff("vsense1.enabled", [this] { m_smu->vsense1().setEnabled(false); })));
+                QVERIFY(m_task->setPause(switchOff("smu1.enabled", [this] { m_unit.smu->smu1().setEnabled(false); })));
+                QVERIFY(m_task->setPause(
+                    switchOff("vsense1.enabled", [this] { m_unit.smu->vsense1().setEnabled(false); })));
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "finished"}));
-        QVERIFY(m_recorder->samples.size() >= 2);
-        const AllSmuData last = m_recorder->samples.last();
+        QVERIFY(samples().size() >= 2);
+        const AllSmuData last = samples().last();
         QCOMPARE(last.smu1, (models::SmuChannelData{0.0, 0.0}));
         QCOMPARE(last.vs1, 0.0);
-        const QStringList log = m_sim->commandLog();
+        const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.size() - 2), (QStringList{"smu1 set enabled False", "vsense1 set enabled False"}));
     }
 
@@ -190,23 +174,23 @@ private slots:
             const QString setting = change.section(QLatin1Char(' '), 0, 0);
             const double value = change.section(QLatin1Char(' '), 1).toDouble();
             if (setting == QLatin1String("voltage")) {
-                QVERIFY(m_task->setPause({"smu1.voltage", [this, value] { m_smu->smu1().setVoltage(value); }}));
+                QVERIFY(m_task->setPause({"smu1.voltage", [this, value] { m_unit.smu->smu1().setVoltage(value); }}));
             } else {
                 const int range = static_cast<int>(value);
-                QVERIFY(m_task->setPause({"smu1.i_range", [this, range] { m_smu->smu1().setIRange(range); }}));
+                QVERIFY(m_task->setPause({"smu1.i_range", [this, range] { m_unit.smu->smu1().setIRange(range); }}));
             }
         }
-        m_recorder->onData = [this](qsizetype count) {
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
                 m_task->stopThread();
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         expected << QStringLiteral("smu1 get error") << QStringLiteral("smu1 measure");
-        QCOMPARE(m_sim->commandLog().mid(0, expected.size()), expected);
+        QCOMPARE(m_unit.sim->commandLog().mid(0, expected.size()), expected);
         const double voltage = changes.contains(QStringLiteral("voltage 0.7")) ? 0.7 : 0.5;
-        QVERIFY(qAbs(m_recorder->samples.first().smu1.voltage - voltage) < 1e-6);
+        QVERIFY(qAbs(samples().first().smu1.voltage - voltage) < 1e-6);
     }
 
     void disconnectWhileMeasuringFinishesThePassThenSwitchesAllOff()
@@ -214,19 +198,19 @@ private slots:
         QVERIFY(startUnit());
         switchOn({QStringLiteral("smu1"), QStringLiteral("vsense2")});
         createTask();
-        m_recorder->onData = [this](qsizetype count) {
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
                 QVERIFY(m_task->disconnectSmu());
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "disconnected", "finished"}));
-        const QStringList log = m_sim->commandLog();
+        const QStringList log = m_unit.sim->commandLog();
         const QStringList tail{"vsense2 measure", "smu1 set enabled False", "vsense1 set enabled False",
                                "vsense2 set enabled False"};
         QCOMPARE(log.mid(log.size() - tail.size()), tail);
-        QVERIFY(!m_smu->smu1().enabled() && !m_smu->vsense2().enabled());
+        QVERIFY(!m_unit.smu->smu1().enabled() && !m_unit.smu->vsense2().enabled());
     }
 
     void resetWhileMeasuringSwitchesOffThenResets()
@@ -234,15 +218,15 @@ private slots:
         QVERIFY(startUnit());
         switchOn({QStringLiteral("smu1")});
         createTask();
-        m_recorder->onData = [this](qsizetype count) {
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
                 QVERIFY(m_task->resetSmu());
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "reset", "finished"}));
-        const QStringList log = m_sim->commandLog();
+        const QStringList log = m_unit.sim->commandLog();
         const QStringList tail{"smu1 measure", "smu1 set enabled False", "vsense1 set enabled False",
                                "vsense2 set enabled False", "reset"};
         QCOMPARE(log.mid(log.size() - tail.size()), tail);
@@ -279,7 +263,7 @@ private slots:
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->events, events);
-        QCOMPARE(m_sim->commandLog(), commands);
+        QCOMPARE(m_unit.sim->commandLog(), commands);
     }
 
     void aFailureInMidPassEndsTheLoopWithoutASample()
@@ -293,10 +277,9 @@ private slots:
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->events, (QStringList{"com_error", "finished"}));
-        QCOMPARE(m_recorder->errors.first().title, QStringLiteral("ConnectionError"));
-        QCOMPARE(m_recorder->errors.first().message,
-                 QStringLiteral("Error measuring smu2: measure returned no values."));
-        QCOMPARE(m_sim->commandLog(),
+        QCOMPARE(errors().first().title, QStringLiteral("ConnectionError"));
+        QCOMPARE(errors().first().message, QStringLiteral("Error measuring smu2: measure returned no values."));
+        QCOMPARE(m_unit.sim->commandLog(),
                  (QStringList{"smu1 get error", "smu1 measure", "smu2 get error", "smu2 measure"}));
     }
 
@@ -306,30 +289,30 @@ private slots:
         switchOn(
             {QStringLiteral("smu1"), QStringLiteral("smu2"), QStringLiteral("vsense1"), QStringLiteral("vsense2")});
         createTask();
-        m_recorder->onData = [this](qsizetype count) {
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 2) {
-                m_sim->stop();
+                m_unit.sim->stop();
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "com_error", "finished"}));
-        QCOMPARE(m_recorder->errors.first().title, QStringLiteral("ConnectionError"));
+        QCOMPARE(errors().first().title, QStringLiteral("ConnectionError"));
     }
 
     void aJunkReplyIsACommunicationFailure()
     {
         QVERIFY(startUnit());
-        m_smu->smu1().setEnabled(true);
+        m_unit.smu->smu1().setEnabled(true);
         // The same unit, now answering bytes that are not text.
-        m_sim = std::make_unique<SimProcess>(unitAddress, QStringList{QStringLiteral("--junk")});
-        QVERIFY(m_sim->start());
+        m_unit.sim = std::make_unique<SimProcess>(unitAddress, QStringList{QStringLiteral("--junk")});
+        QVERIFY(m_unit.sim->start());
         createTask();
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->events, (QStringList{"com_error", "finished"}));
-        QCOMPARE(m_recorder->errors.first().title, QStringLiteral("EncodingError"));
-        QCOMPARE(m_sim->commandLog(), QStringList{"smu1 get error"});
+        QCOMPARE(errors().first().title, QStringLiteral("EncodingError"));
+        QCOMPARE(m_unit.sim->commandLog(), QStringList{"smu1 get error"});
     }
 
     void aSettingTheUnitCannotTakeIsReportedAndTheLoopGoesOn()
@@ -337,17 +320,18 @@ private slots:
         QVERIFY(startUnit());
         switchOn({QStringLiteral("smu1")});
         createTask();
-        QVERIFY(m_task->setPause({"smu1.i_range", [this] { m_smu->smu1().setIRange(7); }}));
-        m_recorder->onData = [this](qsizetype count) {
+        QVERIFY(m_task->setPause({"smu1.i_range", [this] { m_unit.smu->smu1().setIRange(7); }}));
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 2) {
                 m_task->stopThread();
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"error", "data", "finished"}));
-        QCOMPARE(m_recorder->errors.first().title, QStringLiteral("BadArgument"));
-        QCOMPARE(m_sim->commandLog().mid(0, 3), (QStringList{"smu1 set range 7", "smu1 get error", "smu1 measure"}));
+        QCOMPARE(errors().first().title, QStringLiteral("BadArgument"));
+        // Refused before it was sent: the loop's own commands come first.
+        QCOMPARE(m_unit.sim->commandLog().mid(0, 2), (QStringList{"smu1 get error", "smu1 measure"}));
     }
 
     void theLoopRunsOverASerialLinkToo()
@@ -355,27 +339,33 @@ private slots:
         QTemporaryDir directory;
         QVERIFY(directory.isValid());
         const QString link = directory.filePath(QStringLiteral("unit"));
-        m_sim = std::make_unique<SimProcess>(
+        m_unit.sim = std::make_unique<SimProcess>(
             QStringLiteral("127.0.0.52"), QStringList{QStringLiteral("--serial"), link, QStringLiteral("--no-noise")});
-        QVERIFY(m_sim->start());
-        m_smu = std::make_shared<models::KelvraSMU>(QFileInfo(link).symLinkTarget());
-        QVERIFY(m_smu->connection().isSerial());
-        m_smu->smu1().setVoltage(0.5);
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(m_unit.sim->start());
+        m_unit.smu = std::make_shared<models::KelvraSMU>(QFileInfo(link).symLinkTarget());
+        QVERIFY(m_unit.smu->connection().isSerial());
+        m_unit.smu->smu1().setVoltage(0.5);
+        m_unit.smu->smu1().setEnabled(true);
+        // A write ends before the paced line has carried it to the unit.
+        QTRY_VERIFY(m_unit.sim->commandLog().contains(QStringLiteral("smu1 set enabled True")));
+        m_unit.sim->clearCommandLog();
         createTask();
-        m_recorder->onData = [this](qsizetype count) {
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 2) {
                 m_task->disconnectSmu();
             }
-        };
+        });
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "disconnected", "finished"}));
-        QVERIFY(qAbs(m_recorder->samples.first().smu1.current - 0.0005) < 1e-9);
-        const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(0, 2), (QStringList{"smu1 get error", "smu1 measure"}));
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
+        QVERIFY(qAbs(samples().first().smu1.current - 0.0005) < 1e-9);
+        QCOMPARE(m_unit.sim->commandLog().mid(0, 2), (QStringList{"smu1 get error", "smu1 measure"}));
+        const auto lastThree = [this] {
+            const QStringList log = m_unit.sim->commandLog();
+            return log.mid(log.size() - 3);
+        };
+        QTRY_COMPARE(lastThree(),
+                     (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
     }
 
     void aLoopThatHasEndedTakesNoMoreRequests()
@@ -383,16 +373,16 @@ private slots:
         QVERIFY(startUnit());
         switchOn({QStringLiteral("smu1")});
         createTask();
-        QVERIFY(m_task->setPause(switchOff("smu1.enabled", [this] { m_smu->smu1().setEnabled(false); })));
+        QVERIFY(m_task->setPause(switchOff("smu1.enabled", [this] { m_unit.smu->smu1().setEnabled(false); })));
         QVERIFY(runToEnd());
         QCOMPARE(m_recorder->events, (QStringList{"data", "finished"}));
 
         // The caller learns that it must act itself.
-        QVERIFY(!m_task->setPause({"smu1.voltage", [this] { m_smu->smu1().setVoltage(1.0); }}));
+        QVERIFY(!m_task->setPause({"smu1.voltage", [this] { m_unit.smu->smu1().setVoltage(1.0); }}));
         QVERIFY(!m_task->disconnectSmu());
         QVERIFY(!m_task->resetSmu());
         QVERIFY(!m_task->stopThread());
-        QCOMPARE(m_sim->commandLog(), QStringList{"smu1 set enabled False"});
+        QCOMPARE(m_unit.sim->commandLog(), QStringList{"smu1 set enabled False"});
     }
 };
 

@@ -1,4 +1,5 @@
 #include "models/IVCurveModel.h"
+#include "support/SweepSettings.h"
 #include "util/Failures.h"
 
 #include <QTest>
@@ -8,22 +9,6 @@
 
 using models::IVCurveModel;
 using models::IVCurveSettings;
-
-namespace {
-
-IVCurveSettings sweep(double start, double end, double step)
-{
-    IVCurveSettings settings;
-    settings.voltage_source = 1;
-    settings.current_range = 1;
-    settings.osr = 5;
-    settings.start_voltage = start;
-    settings.end_voltage = end;
-    settings.step_voltage = step;
-    return settings;
-}
-
-}  // namespace
 
 class TestVoltageList : public QObject {
     Q_OBJECT
@@ -51,12 +36,12 @@ private slots:
         QFETCH(double, end);
         QFETCH(double, step);
         QFETCH(QList<double>, expected);
-        QCOMPARE(IVCurveModel::generateVoltageList(sweep(start, end, step)), expected);
+        QCOMPARE(IVCurveModel::generateVoltageList(sweepSettings(start, end, step)), expected);
     }
 
     void pointsKeepTheirFullDoubleValueAndEndExactly()
     {
-        const QList<double> points = IVCurveModel::generateVoltageList(sweep(0.0, 1.0, 0.1));
+        const QList<double> points = IVCurveModel::generateVoltageList(sweepSettings(0.0, 1.0, 0.1));
         QCOMPARE(points.size(), 11);
         QCOMPARE(points.first(), 0.0);
         // 3 * 0.1: the unit is sent 0.30000000000000004, not a rounded 0.3.
@@ -70,23 +55,37 @@ private slots:
         QTest::addColumn<IVCurveSettings>("settings");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("zero step") << sweep(0.0, 1.0, 0.0) << "The voltage step must not be zero.";
+        QTest::newRow("zero step") << sweepSettings(0.0, 1.0, 0.0) << "The voltage step must not be zero.";
         QTest::newRow("absurdly small step")
-            << sweep(0.0, 1.0, 1e-9) << "A voltage step of 1e-09 V from 0.0 V to 1.0 V gives more than 100001 points.";
-        QTest::newRow("infinite step") << sweep(0.0, 1.0, std::numeric_limits<double>::infinity())
+            << sweepSettings(0.0, 1.0, 1e-9)
+            << "A voltage step of 1e-09 V from 0.0 V to 1.0 V gives more than 100001 points.";
+        QTest::newRow("infinite step") << sweepSettings(0.0, 1.0, std::numeric_limits<double>::infinity())
                                        << "The voltage step must be a finite number, not inf.";
-        QTest::newRow("end not a number") << sweep(0.0, std::numeric_limits<double>::quiet_NaN(), 0.1)
+        QTest::newRow("end not a number") << sweepSettings(0.0, std::numeric_limits<double>::quiet_NaN(), 0.1)
                                           << "The end voltage must be a finite number, not nan.";
-        IVCurveSettings negativeSettle = sweep(0.0, 1.0, 0.1);
+        IVCurveSettings negativeSettle = sweepSettings(0.0, 1.0, 0.1);
         negativeSettle.settle_time = -0.5;
-        QTest::newRow("negative settle time") << negativeSettle << "The settle time must not be negative, not -0.5 s.";
-        IVCurveSettings noSource = sweep(0.0, 1.0, 0.1);
+        QTest::newRow("negative settle time")
+            << negativeSettle << "The settle time must be from 0 to 86400 s, not -0.5 s.";
+        IVCurveSettings endlessSettle = sweepSettings(0.0, 1.0, 0.1);
+        endlessSettle.settle_time = 1e10;
+        QTest::newRow("settle time of centuries")
+            << endlessSettle << "The settle time must be from 0 to 86400 s, not 10000000000.0 s.";
+        QTest::newRow("start beyond the output")
+            << sweepSettings(-100.0, 1.0, 0.1) << "The start voltage must be from -10.5 V to 10.5 V, not -100.0 V.";
+        QTest::newRow("end beyond the output")
+            << sweepSettings(0.0, 100.0, 0.1) << "The end voltage must be from -10.5 V to 10.5 V, not 100.0 V.";
+        IVCurveSettings hugeSecondary = sweepSettings(0.0, 1.0, 0.1);
+        hugeSecondary.secondary_voltage = 1e308;
+        QTest::newRow("secondary beyond the output")
+            << hugeSecondary << "The secondary voltage must be from -10.5 V to 10.5 V, not 1e+308 V.";
+        IVCurveSettings noSource = sweepSettings(0.0, 1.0, 0.1);
         noSource.voltage_source = 3;
         QTest::newRow("no such channel") << noSource << "The voltage source must be from 1 to 2, not 3.";
-        IVCurveSettings badRange = sweep(0.0, 1.0, 0.1);
+        IVCurveSettings badRange = sweepSettings(0.0, 1.0, 0.1);
         badRange.current_range = 6;
         QTest::newRow("no such range") << badRange << "The current range must be from 0 to 5, not 6.";
-        IVCurveSettings badOsr = sweep(0.0, 1.0, 0.1);
+        IVCurveSettings badOsr = sweepSettings(0.0, 1.0, 0.1);
         badOsr.osr = 0;
         QTest::newRow("no such oversampling rate") << badOsr << "The oversampling rate must be from 1 to 9, not 0.";
     }
@@ -103,13 +102,15 @@ private slots:
         }
     }
 
-    void theLargestListIsAccepted()
+    void theLargestListIsAcceptedAndOneMorePointIsNot()
     {
-        const IVCurveSettings settings = sweep(0.0, 1.0, 1e-5);
-        IVCurveModel::validateSettings(settings);
-        const auto steps = static_cast<qsizetype>(std::trunc(1.0 / 1e-5));
-        QVERIFY(steps + 1 >= 100'000);
-        QCOMPARE(IVCurveModel::generateVoltageList(settings).size(), steps + 1);
+        // A step of 2^-13 V divides the span exactly: 100000 steps, 100001 points.
+        const double step = 0.0001220703125;
+        const IVCurveSettings largest = sweepSettings(-6.103515625, 6.103515625, step);
+        IVCurveModel::validateSettings(largest);
+        QCOMPARE(IVCurveModel::generateVoltageList(largest).size(), qsizetype{100'001});
+        QVERIFY_THROWS_EXCEPTION(util::BadArgument,
+                                 IVCurveModel::validateSettings(sweepSettings(-6.103515625, 6.103515625 + step, step)));
     }
 };
 

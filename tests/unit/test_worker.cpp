@@ -83,9 +83,10 @@ private slots:
         QTest::newRow("a zero voltage step") << Operation([]() -> QVariant {
             throw util::BadArgument(QStringLiteral("The voltage step must not be zero."));
         }) << QStringList{"error BadArgument", "finished"};
+        // The unit answered garbage: the link, not the operation, is at fault.
         QTest::newRow("a reply that is not text")
             << Operation([]() -> QVariant { throw util::EncodingError(QStringLiteral("junk")); })
-            << QStringList{"error EncodingError", "finished"};
+            << QStringList{"comm_error EncodingError", "finished"};
         QTest::newRow("a failure that is not ours")
             << Operation([]() -> QVariant { throw std::runtime_error("out of range"); })
             << QStringList{"error std::runtime_error", "finished"};

@@ -1,0 +1,13 @@
+#include "util/CommunicationFailure.h"
+
+#include "util/Failures.h"
+
+namespace util {
+
+bool isCommunicationFailure(const std::exception& failure)
+{
+    return dynamic_cast<const CommunicationError*>(&failure) != nullptr ||
+           dynamic_cast<const EncodingError*>(&failure) != nullptr;
+}
+
+}  // namespace util
