@@ -8,7 +8,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
@@ -46,6 +48,9 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         util::LogFile::formatLine(time, category, QString::fromLatin1(levelName(type)), message).toUtf8() + '\n';
     QMutexLocker lock(&logMutex);
     if (logFd < 0) {
+        if (type != QtInfoMsg) {
+            std::fputs(line.constData(), stderr);
+        }
         return;
     }
     qsizetype done = 0;
@@ -67,12 +72,18 @@ QString CliLog::defaultPath()
 
 bool CliLog::install(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
-    if (QFileInfo(path).size() > MAX_SIZE) {
-        flags |= O_TRUNC;
+    QString why;
+    const int fd = util::LogFile::openPrivate(path, false, &why);
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_size > MAX_SIZE) {
+            [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
+        }
+    } else {
+        std::fprintf(stderr, "quillon-cli: not logging to %s (%s); warnings go to standard error\n", qPrintable(path),
+                     qPrintable(why));
     }
-    const int fd = ::open(name.constData(), flags, 0600);
     {
         QMutexLocker lock(&logMutex);
         logFd = fd;

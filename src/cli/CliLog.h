@@ -13,8 +13,9 @@ public:
     static constexpr qint64 MAX_SIZE = 4 * 1024 * 1024;
 
     static QString defaultPath();
-    // Opens the file (never through a symbolic link; readable by the user only) and
-    // installs the message handler. False when it cannot be opened: records are dropped.
+    // Opens the file (as util::LogFile::openPrivate does) and installs the message handler.
+    // False when it cannot be opened: one warning says so, and warnings go to standard
+    // error instead.
     static bool install(const QString& path = defaultPath());
     static void uninstall();
 };

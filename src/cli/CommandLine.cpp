@@ -5,20 +5,15 @@
 #include "cli/HelpTexts.h"
 #include "cli/OptionParser.h"
 #include "cli/ValueParsing.h"
+#include "models/SettingBounds.h"
 
 #include <QFileInfo>
+
+#include <utility>
 
 namespace cli {
 
 namespace {
-
-QString requireAddress(const QString& address, const QString& command)
-{
-    if (address.trimmed().isEmpty()) {
-        throw UsageError(QStringLiteral("%1: the unit's ADDRESS is empty").arg(command));
-    }
-    return address.trimmed();
-}
 
 bool isHelp(const QString& argument)
 {
@@ -120,9 +115,12 @@ Invocation parseSet(const QStringList& arguments)
     } else if (smu && setting == QLatin1String("range")) {
         options.value = parseCode(value, name, 1, 5);
     } else if (smu && setting == QLatin1String("voltage")) {
-        options.value = parseNumber(value, name);
+        options.value = parseBounded(value, name, -models::MAX_VOLTAGE, models::MAX_VOLTAGE, QStringLiteral("V"));
     } else if (smu && (setting == QLatin1String("vlimit") || setting == QLatin1String("ilimit"))) {
-        const double limit = parseNumber(value, name);
+        const bool voltage = setting == QLatin1String("vlimit");
+        // The unit's present range is not known before it is opened: any range's bounds.
+        const auto [low, high] = voltage ? std::pair{0.0, models::MAX_VOLTAGE} : models::currentLimitBounds(0);
+        const double limit = parseBounded(value, name, low, high, voltage ? QStringLiteral("V") : QStringLiteral("A"));
         if (limit <= 0) {
             throw UsageError(QStringLiteral("%1 takes a limit above 0, not '%2'").arg(name, value));
         }

@@ -16,9 +16,11 @@ enum ExitCode : int {
     OutputFailure = 4,
     // `measure`: a channel tripped its limit and was switched off.
     LimitTripped = 5,
-    // Ended by Ctrl+C (SIGINT) or SIGTERM, after switching the channels off.
+    // Ended by Ctrl+C (SIGINT), SIGTERM or SIGHUP, after switching off whatever the run had
+    // switched on.
     Interrupted = 130,
     Terminated = 143,
+    HungUp = 129,
 };
 
 }  // namespace cli

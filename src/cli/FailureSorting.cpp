@@ -1,12 +1,13 @@
 #include "cli/FailureSorting.h"
 
 #include "cli/CliFailures.h"
+#include "util/CommunicationFailure.h"
 
 namespace cli {
 
 ExitCode exitCodeFor(const std::exception& failure)
 {
-    if (dynamic_cast<const util::CommunicationError*>(&failure) != nullptr) {
+    if (util::isCommunicationFailure(failure)) {
         return CommunicationFailure;
     }
     if (dynamic_cast<const OutputError*>(&failure) != nullptr ||
@@ -23,8 +24,7 @@ QString failureMessage(const std::exception& failure)
 {
     const auto* own = dynamic_cast<const util::Failure*>(&failure);
     const QString text = own != nullptr ? own->message() : QString::fromUtf8(failure.what());
-    if (dynamic_cast<const util::CommunicationError*>(&failure) != nullptr &&
-        dynamic_cast<const UnitReplyError*>(&failure) == nullptr) {
+    if (util::isCommunicationFailure(failure) && dynamic_cast<const UnitReplyError*>(&failure) == nullptr) {
         return QStringLiteral("communication with the unit failed: %1").arg(text);
     }
     if (exitCodeFor(failure) == InternalFailure) {

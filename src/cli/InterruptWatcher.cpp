@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,9 +16,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcInterruptWatcher, "cli.InterruptWatcher")
 
 int pipeEnds[2] = {-1, -1};
+std::atomic<bool> switchOffArmed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr std::array<int, 3> watchedSignals{SIGINT, SIGTERM, SIGHUP};
 
 void onSignal(int signalNumber)
 {
+    if (!switchOffArmed.load(std::memory_order_acquire)) {
+        // Nothing is on: nothing to wait for. Only async-signal-safe calls here.
+        static constexpr char message[] = "quillon-cli: interrupted before anything was switched on\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+        ::_exit(exitCodeForSignal(signalNumber));
+    }
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signalNumber);
     // Nothing else is safe here; a full pipe already holds a wake-up.
@@ -43,20 +55,41 @@ InterruptWatcher::InterruptWatcher(QObject* parent) : QObject(parent)
     }
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &InterruptWatcher::readPipe);
-    install(SIGINT, onSignal);
-    install(SIGTERM, onSignal);
+    switchOffArmed.store(false, std::memory_order_release);
+    for (const int signalNumber : watchedSignals) {
+        install(signalNumber, onSignal);
+    }
 }
 
 InterruptWatcher::~InterruptWatcher()
 {
-    install(SIGINT, SIG_DFL);
-    install(SIGTERM, SIG_DFL);
+    for (const int signalNumber : watchedSignals) {
+        install(signalNumber, SIG_DFL);
+    }
+    switchOffArmed.store(false, std::memory_order_release);
     delete m_notifier;
     for (int& end : pipeEnds) {
         if (end >= 0) {
             ::close(end);
             end = -1;
         }
+    }
+}
+
+void InterruptWatcher::armSwitchOff()
+{
+    switchOffArmed.store(true, std::memory_order_release);
+}
+
+ExitCode exitCodeForSignal(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM:
+        return Terminated;
+    case SIGHUP:
+        return HungUp;
+    default:
+        return Interrupted;
     }
 }
 

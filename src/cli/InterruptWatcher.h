@@ -1,15 +1,25 @@
 #pragma once
 
+#include "cli/ExitCode.h"
+
 #include <QObject>
 
 class QSocketNotifier;
 
 namespace cli {
 
-// Turns Ctrl+C (SIGINT) and SIGTERM into a Qt signal on the thread that owns the watcher,
-// so that a running loop or sweep can be asked to stop and switch the channels off
-// instead of the program dying with the unit's outputs on. The handler only writes one
-// byte to a pipe; everything else happens in the event loop. One watcher at a time.
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP (the terminal closed) for quillon-cli. One watcher
+// at a time.
+//
+// Until armSwitchOff() nothing of the run is switched on, and a signal ends the program at
+// once with its exit code: a search or an exchange in progress is not waited for, and a
+// unit being opened is never switched on. Once armed, the handler only writes one byte to
+// a pipe and the signal arrives as a Qt signal on the watcher's thread, so that the loop
+// or sweep is asked to stop and switch the channels off instead of the program dying with
+// the unit's outputs on.
+//
+// Threads: the handler runs on whichever thread the system picks; everything it touches
+// is a lock-free atomic or the pipe. The rest is for the watcher's thread.
 class InterruptWatcher : public QObject {
     Q_OBJECT
 
@@ -17,7 +27,9 @@ public:
     explicit InterruptWatcher(QObject* parent = nullptr);
     ~InterruptWatcher() override;
 
-    // The first signal received (SIGINT or SIGTERM), or 0.
+    // Called just before the first channel may be switched on.
+    void armSwitchOff();
+    // The first signal received (SIGINT, SIGTERM or SIGHUP), or 0.
     int received() const { return m_received; }
     // Takes in what arrived while the event loop was not running (a blocking exchange).
     void poll() { readPipe(); }
@@ -32,5 +44,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     int m_received = 0;
 };
+
+// 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
+ExitCode exitCodeForSignal(int signalNumber);
 
 }  // namespace cli

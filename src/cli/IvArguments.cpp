@@ -47,10 +47,7 @@ Invocation parseIv(const QStringList& arguments)
         return HelpRequest{help::iv()};
     }
     IvOptions options;
-    options.address = parser.positional().at(0).trimmed();
-    if (options.address.isEmpty()) {
-        throw UsageError(QStringLiteral("iv: the unit's ADDRESS is empty"));
-    }
+    options.address = requireAddress(parser.positional().at(0), QStringLiteral("iv"));
     models::IVCurveSettings& settings = options.settings;
     settings = defaultSettings();
     const auto number = [&parser](const char* name, double& target) {

@@ -19,17 +19,9 @@ namespace cli {
 
 namespace {
 
-const QStringList replyFailureKinds{QStringLiteral("EncodingError"), QStringLiteral("NumberConversionError"),
-                                    QStringLiteral("TypeError")};
-
 QString curveLabel(const QString& label)
 {
     return label.isEmpty() ? QStringLiteral("Measurement 1") : label;
-}
-
-ExitCode interruptCode(int signalNumber)
-{
-    return signalNumber == SIGTERM ? Terminated : Interrupted;
 }
 
 }  // namespace
@@ -53,17 +45,18 @@ ExitCode IvCommand::run()
 {
     const models::IVCurveSettings& settings = m_options.settings;
     const TableWriter writer(m_options.output, m_console);
-    // A file that cannot be written is found out before the sweep, not after it.
-    if (writer.target().toFile()) {
-        writer.save(curveTable(settings.plot_label, {}));
-    }
+    // A file that cannot be written is found out before the sweep, without touching it: a
+    // sweep that never starts leaves the file that was there.
+    writer.checkWritable();
     const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
     if (settings.voltage_source == 2 || settings.secondary_voltage != 0.0) {
         requireFitted(*smu, QStringLiteral("smu2"));
     }
+    // From here on a signal stops the sweep, which switches the channels off.
+    m_interrupts.armSwitchOff();
     m_interrupts.poll();
     if (m_interrupts.received() != 0) {
-        return interruptCode(m_interrupts.received());
+        return exitCodeForSignal(m_interrupts.received());
     }
 
     const qsizetype points = models::IVCurveModel::generateVoltageList(settings).size() * (settings.hysteresis ? 2 : 1);
@@ -77,7 +70,8 @@ ExitCode IvCommand::run()
     bool communicationFailed = false;
 
     auto* worker = new util::Worker([&model, smu, settings](util::WorkerSignals& workerSignals) {
-        return QVariant::fromValue(model.measureIV(smu, settings, workerSignals));
+        // A reply that is not a number is the unit's fault, as everywhere else on the command line.
+        return talkingToUnit([&] { return QVariant::fromValue(model.measureIV(smu, settings, workerSignals)); });
     });
     const util::WorkerSignals* sweepSignals = worker->signalsObject();
     QObject::connect(sweepSignals, &util::WorkerSignals::data, &receiver, [&](const QVariant& value) {
@@ -122,8 +116,6 @@ ExitCode IvCommand::run()
         }
     }
     if (failure) {
-        // A reply that is not even text or not a number is a unit gone wrong, not a fault of ours.
-        communicationFailed = communicationFailed || replyFailureKinds.contains(failure->title);
         if (communicationFailed) {
             m_console.error(QStringLiteral("communication with the unit failed: %1").arg(failure->message));
         } else {
@@ -135,7 +127,7 @@ ExitCode IvCommand::run()
         return communicationFailed ? CommunicationFailure : InternalFailure;
     }
     if (m_interrupts.received() != 0) {
-        return interruptCode(m_interrupts.received());
+        return exitCodeForSignal(m_interrupts.received());
     }
     return Success;
 }

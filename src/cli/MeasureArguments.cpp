@@ -3,6 +3,7 @@
 #include "cli/HelpTexts.h"
 #include "cli/OptionParser.h"
 #include "cli/ValueParsing.h"
+#include "models/SettingBounds.h"
 
 namespace cli {
 
@@ -47,22 +48,16 @@ QStringList parseChannels(const QString& text)
     return channels;
 }
 
-double positiveLimit(const OptionParser& parser, const QString& name)
-{
-    const double limit = parseNumber(*parser.value(name), OptionParser::optionName(name));
-    if (limit <= 0) {
-        throw UsageError(QStringLiteral("%1 takes a limit above 0, not '%2'")
-                             .arg(OptionParser::optionName(name), *parser.value(name)));
-    }
-    return limit;
-}
-
 SmuOverrides parseSmuOverrides(const OptionParser& parser, const QString& smu)
 {
     SmuOverrides overrides;
     const auto name = [&smu](const char* setting) { return smu + QLatin1Char('-') + QLatin1String(setting); };
-    if (const auto text = parser.value(name("voltage"))) {
-        overrides.voltage = parseNumber(*text, OptionParser::optionName(name("voltage")));
+    const auto volts = [&](const char* setting, double low) {
+        return parseBounded(*parser.value(name(setting)), OptionParser::optionName(name(setting)), low,
+                            models::MAX_VOLTAGE, QStringLiteral("V"));
+    };
+    if (parser.isSet(name("voltage"))) {
+        overrides.voltage = volts("voltage", -models::MAX_VOLTAGE);
     }
     if (const auto text = parser.value(name("range"))) {
         overrides.i_range = parseCode(*text, OptionParser::optionName(name("range")), 1, 5);
@@ -71,10 +66,18 @@ SmuOverrides parseSmuOverrides(const OptionParser& parser, const QString& smu)
         overrides.osr = parseCode(*text, OptionParser::optionName(name("osr")), 1, 9);
     }
     if (parser.isSet(name("vlimit"))) {
-        overrides.v_limit = positiveLimit(parser, name("vlimit"));
+        // A limit of 0 V or below would trip the channel at once.
+        overrides.v_limit = volts("vlimit", 0.0);
+        if (*overrides.v_limit <= 0) {
+            throw UsageError(QStringLiteral("%1 takes a limit above 0, not '%2'")
+                                 .arg(OptionParser::optionName(name("vlimit")), *parser.value(name("vlimit"))));
+        }
     }
-    if (parser.isSet(name("ilimit"))) {
-        overrides.i_limit = positiveLimit(parser, name("ilimit"));
+    if (const auto text = parser.value(name("ilimit"))) {
+        // Checked against the range it goes with; the range on the unit is not known here.
+        const auto [low, high] = models::currentLimitBounds(overrides.i_range.value_or(0));
+        overrides.i_limit =
+            parseBounded(*text, OptionParser::optionName(name("ilimit")), low, high, QStringLiteral("A"));
     }
     return overrides;
 }
@@ -110,10 +113,7 @@ Invocation parseMeasure(const QStringList& arguments)
         return HelpRequest{help::measure()};
     }
     MeasureOptions options;
-    options.address = parser.positional().at(0).trimmed();
-    if (options.address.isEmpty()) {
-        throw UsageError(QStringLiteral("measure: the unit's ADDRESS is empty"));
-    }
+    options.address = requireAddress(parser.positional().at(0), QStringLiteral("measure"));
     if (const auto text = parser.value(QStringLiteral("channels"))) {
         options.channels = parseChannels(*text);
     }

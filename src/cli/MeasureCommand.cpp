@@ -42,7 +42,7 @@ ExitCode exitCode(const LoopOutcome& outcome, int interruptSignal)
         return InternalFailure;
     }
     if (interruptSignal != 0) {
-        return interruptSignal == SIGTERM ? Terminated : Interrupted;
+        return exitCodeForSignal(interruptSignal);
     }
     return outcome.limitTripped ? LimitTripped : Success;
 }
@@ -70,24 +70,30 @@ files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample)
 
 ExitCode MeasureCommand::run()
 {
-    // The output is checked (and its header written) before the unit hears anything.
+    // The output is checked before the unit hears anything, but written only once the unit
+    // is open and set up: a run that cannot start leaves the file that was there.
     const TableWriter writer(m_options.output, m_console);
-    writer.save({headerRow()});
+    writer.checkWritable();
 
     const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
     for (const QString& channel : m_options.channels) {
         requireFitted(*smu, channel);
     }
+    // From here on a signal asks for the switch-off instead of ending the program.
+    m_interrupts.armSwitchOff();
     try {
         talkingToUnit([&] { switchChannelsOn(*smu); });
+        m_interrupts.poll();
+        if (m_interrupts.received() == 0) {
+            writer.save({headerRow()});
+        }
     } catch (...) {
         switchAllOff(*smu, m_console);
         throw;
     }
-    m_interrupts.poll();
     if (m_interrupts.received() != 0) {
         switchAllOff(*smu, m_console);
-        return m_interrupts.received() == SIGTERM ? Terminated : Interrupted;
+        return exitCodeForSignal(m_interrupts.received());
     }
     return runLoop(smu);
 }
@@ -95,6 +101,11 @@ ExitCode MeasureCommand::run()
 void MeasureCommand::switchChannelsOn(models::KelvraSMU& smu) const
 {
     for (const QString& channel : m_options.channels) {
+        // An interrupt stops the switching on; what is on already is switched off after.
+        m_interrupts.poll();
+        if (m_interrupts.received() != 0) {
+            return;
+        }
         const int n = channel.back().digitValue();
         if (channel.startsWith(QLatin1String("smu"))) {
             const SmuOverrides& settings = m_options.smu[static_cast<size_t>(n - 1)];

@@ -3,7 +3,13 @@
 #include "cli/CliFailures.h"
 #include "util/NumberText.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace cli {
 
@@ -55,6 +61,33 @@ QString TableWriter::rowText(const files::Row& row, QChar separator)
         items << itemText(item, separator);
     }
     return items.join(separator);
+}
+
+void TableWriter::checkWritable() const
+{
+    if (!m_target.toFile()) {
+        return;
+    }
+    const QFileInfo file(m_target.path);
+    const auto refuse = [this](const QString& why) {
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(m_target.path, why));
+    };
+    if (file.exists() || file.isSymLink()) {
+        if (file.isDir()) {
+            refuse(QStringLiteral("it is a directory"));
+        }
+        if (::access(QFile::encodeName(m_target.path).constData(), W_OK) != 0) {
+            refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        return;
+    }
+    const QString directory = file.absolutePath();
+    if (!QFileInfo(directory).isDir()) {
+        refuse(QStringLiteral("the directory %1 does not exist").arg(directory));
+    }
+    if (::access(QFile::encodeName(directory).constData(), W_OK | X_OK) != 0) {
+        refuse(QStringLiteral("the directory %1 is not writable").arg(directory));
+    }
 }
 
 void TableWriter::save(const files::Table& rows) const

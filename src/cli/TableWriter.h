@@ -15,6 +15,9 @@ class TableWriter {
 public:
     TableWriter(TableTarget target, Console console);
 
+    // Whether the file could be written, found out without touching it, so that a run that
+    // fails before it starts leaves an existing file as it was. OutputError when not.
+    void checkWritable() const;
     // The whole table, replacing the file.
     void save(const files::Table& rows) const;
     // Rows after those already written; the file is created when missing.

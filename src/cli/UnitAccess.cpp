@@ -3,6 +3,7 @@
 #include "cli/CliFailures.h"
 #include "cli/Console.h"
 #include "cli/FailureSorting.h"
+#include "util/CommunicationFailure.h"
 #include "util/LogTraceback.h"
 #include "vantorix/PortPermissionError.h"
 
@@ -54,7 +55,13 @@ bool switchAllOff(models::KelvraSMU& smu, const Console& console)
     };
     QStringList failed;
     QString firstReason;
+    bool unitGone = false;
     for (const auto& [channel, step] : steps) {
+        if (unitGone) {
+            // The unit is gone: asking again would only wait for it again.
+            failed << QLatin1String(channel);
+            continue;
+        }
         try {
             step();
         } catch (const std::exception& failure) {
@@ -63,6 +70,7 @@ bool switchAllOff(models::KelvraSMU& smu, const Console& console)
             if (firstReason.isEmpty()) {
                 firstReason = failureMessage(failure);
             }
+            unitGone = util::isCommunicationFailure(failure);
         }
     }
     if (!failed.isEmpty()) {

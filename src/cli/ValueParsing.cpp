@@ -8,12 +8,30 @@
 
 namespace cli {
 
+QString requireAddress(const QString& address, const QString& command)
+{
+    if (address.trimmed().isEmpty()) {
+        throw UsageError(QStringLiteral("%1: the unit's ADDRESS is empty").arg(command));
+    }
+    return address.trimmed();
+}
+
 double parseNumber(const QString& text, const QString& name)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) {
         throw UsageError(QStringLiteral("%1 takes a number, not '%2'").arg(name, text));
+    }
+    return value;
+}
+
+double parseBounded(const QString& text, const QString& name, double low, double high, const QString& unit)
+{
+    const double value = parseNumber(text, name);
+    if (value < low || value > high) {
+        throw UsageError(QStringLiteral("%1 takes %2 to %3 %4, not '%5'")
+                             .arg(name, QString::number(low), QString::number(high), unit, text));
     }
     return value;
 }

@@ -13,6 +13,9 @@ int main(int argc, char* argv[])
     // A reader that goes away must not end the program with the unit's outputs on: the
     // failed write is noticed and the run ends as after any failure to write.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file-size limit: the write fails as on a full disk, and the failure path
+    // switches the outputs off and leaves no partial row.
+    std::signal(SIGXFSZ, SIG_IGN);
     cli::CliLog::install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(util::AppInfo::ORGANISATION));

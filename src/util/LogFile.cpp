@@ -5,7 +5,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,12 +93,7 @@ bool LogFile::install(const QString& path)
         if (s.fd >= 0) {
             ::close(s.fd);
         }
-        const QByteArray native = QFile::encodeName(path);
-        s.fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (s.fd >= 0) {
-            // A file left by an earlier start may have been created more permissively.
-            ::fchmod(s.fd, 0600);
-        }
+        s.fd = openPrivate(path, true);
         s.path = path;
     }
     const QtMessageHandler previous = qInstallMessageHandler(handler);
@@ -104,6 +101,42 @@ bool LogFile::install(const QString& path)
         s.previous = previous;
     }
     return s.fd >= 0;
+}
+
+int LogFile::openPrivate(const QString& path, bool truncate, QString* why)
+{
+    const auto refuse = [why](const QString& reason, int fd) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    // Not truncated before it is known to be ours: O_TRUNC would empty someone else's file.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)), -1);
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)), fd);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return refuse(QStringLiteral("not a regular file"), fd);
+    }
+    if (status.st_uid != ::geteuid()) {
+        return refuse(QStringLiteral("owned by another user"), fd);
+    }
+    // A file left by an earlier run may have been created more permissively.
+    if (::fchmod(fd, 0600) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)), fd);
+    }
+    // Writes to a regular file do not block anyway; the flag was only for the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 QString LogFile::path()

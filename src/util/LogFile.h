@@ -15,10 +15,14 @@ public:
     static QString defaultPath();
 
     // Opens (truncates) the file and installs the message handler. The file is opened
-    // without following a symbolic link and readable by the user only, since its name is
-    // predictable in a directory others can write to. Returns false if it cannot be
-    // opened; records then go to standard error only.
+    // with openPrivate(). Returns false if it cannot be opened; records then go to
+    // standard error only.
     static bool install(const QString& path = defaultPath());
+    // Opens a log for writing where others may plant things, since its name is predictable
+    // in a directory everyone can write to: never through a symbolic link, never blocking
+    // (a FIFO), and only a regular file owned by this user, which is made readable by the
+    // user alone. The descriptor, or -1 with the reason in `why`.
+    static int openPrivate(const QString& path, bool truncate, QString* why = nullptr);
     static QString path();
     static void uninstall();
     // The line as written to the file, without the line end.

@@ -1,6 +1,7 @@
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -194,20 +196,119 @@ private slots:
         QVERIFY(err().contains(QLatin1String("5 samples recorded.")));
     }
 
-    void ctrlCDuringMeasureSwitchesOffAndKeepsTheSamples()
+    void aSignalDuringMeasureSwitchesOffAndKeepsTheSamples_data()
     {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Ctrl+C") << SIGINT << 130;
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+        QTest::newRow("terminal closed") << SIGHUP << 129;
+    }
+    void aSignalDuringMeasureSwitchesOffAndKeepsTheSamples()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, code);
         QVERIFY(startUnit());
         const QString file = path("interrupted.txt");
+        QFile::remove(file);  // the rows before left theirs
         startCli({"measure", unitAddress, "--channels", "smu1,smu2,vsense1,vsense2", "--output", file});
         QVERIFY(QTest::qWaitFor([&] { return fileLines(file).size() >= 4; }, 10000));
-        interrupt();
-        QCOMPARE(finish(), 130);
+        ::kill(static_cast<pid_t>(m_cli->processId()), signalNumber);
+        QCOMPARE(finish(), code);
 
         const QStringList log = m_sim->commandLog();
         QCOMPARE(log.mid(log.size() - 4), allOff);
         const QStringList lines = fileLines(file);
         QVERIFY(lines.first().startsWith(QLatin1String("Timestamp\tSMU 1 Voltage (V)")));
         QVERIFY(err().contains(QStringLiteral("%1 samples recorded.").arg(lines.size() - 1)));
+    }
+
+    // A unit slow to answer keeps every command busy opening it; a signal must not wait
+    // for that, and must never let a channel be switched on.
+    void aSignalBeforeAnythingIsOnEndsTheCommandAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("code");
+
+        const QString slow = QStringLiteral("127.0.0.145");
+        QTest::newRow("info, Ctrl+C") << QStringList{"info", slow} << SIGINT << 130;
+        QTest::newRow("set, SIGTERM") << QStringList{"set", slow, "smu1", "enabled", "on"} << SIGTERM << 143;
+        QTest::newRow("list, terminal closed")
+            << QStringList{"list", "--network-only", "--discovery-address", slow} << SIGHUP << 129;
+        QTest::newRow("measure while the unit is opened")
+            << QStringList{"measure", slow, "--count", "3"} << SIGINT << 130;
+        QTest::newRow("iv while the unit is opened") << QStringList{"iv", slow} << SIGTERM << 143;
+    }
+
+    void aSignalBeforeAnythingIsOnEndsTheCommandAtOnce()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, signalNumber);
+        QFETCH(int, code);
+        QVERIFY(startUnit(QStringLiteral("127.0.0.145"), {QStringLiteral("--late"), QStringLiteral("600")}));
+        startCli(arguments);
+        QVERIFY(m_sim->waitForCommandCount(1));
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(m_cli->processId()), signalNumber);
+        QCOMPARE(finish(), code);
+        // Within a second, whatever the slow unit still owes.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        for (const QString& command : m_sim->commandLog()) {
+            QVERIFY2(!command.contains(QLatin1String("enabled True")), qPrintable(command));
+        }
+    }
+
+    void aRunThatCannotStartLeavesTheOutputFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("measure") << "measure";
+        QTest::newRow("iv") << "iv";
+    }
+
+    void aRunThatCannotStartLeavesTheOutputFileAsItWas()
+    {
+        QFETCH(QString, command);
+        const QString file = path("precious.csv");
+        QFile precious(file);
+        QVERIFY(precious.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        precious.write("yesterday's run\n");
+        precious.close();
+        QCOMPARE(runCli({command, deadAddress, "--output", file}), 3);
+        QCOMPARE(fileLines(file), QStringList{"yesterday's run"});
+    }
+
+    // A file-size limit makes the write fail as a full disk does, instead of killing the
+    // program with the outputs on.
+    void aFileSizeLimitEndsMeasureWithCompleteRowsAndTheChannelsOff()
+    {
+        QVERIFY(startUnit());
+        const QString file = path("limited.csv");
+        m_cli = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        m_cli->setProcessEnvironment(environment);
+        m_cli->setChildProcessModifier([] {
+            const rlimit limit{400, 400};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        m_cli->start(testpaths::cli(), {"measure", unitAddress, "--channels", "smu1", "--output", file});
+        QCOMPARE(finish(), 4);
+
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes.size() <= 400 && bytes.endsWith('\n'));
+        const QStringList lines = fileLines(file);
+        QVERIFY(lines.size() >= 2);
+        for (const QString& line : lines) {
+            QCOMPARE(line.count(QLatin1Char(',')), 6);
+        }
+        const QStringList log = m_sim->commandLog();
+        QVERIFY2(log.contains(QStringLiteral("smu1 set enabled False")), qPrintable(log.join(QLatin1Char('|'))));
+        QVERIFY(log.indexOf(QStringLiteral("smu1 set enabled False")) >
+                log.indexOf(QStringLiteral("smu1 set enabled True")));
     }
 
     void aUnitLostDuringMeasureEndsIt()

@@ -112,6 +112,14 @@ private slots:
         QTest::newRow("nothing") << QStringList{} << "no command given; try 'quillon-cli --help'";
         QTest::newRow("unknown command") << QStringList{"sweep"} << "unknown command 'sweep'; try 'quillon-cli --help'";
         QTest::newRow("missing address") << QStringList{"info"} << "info: the unit's ADDRESS is missing";
+        for (const char* command : {"info", "set", "measure", "iv"}) {
+            QStringList arguments{QLatin1String(command), QStringLiteral("  ")};
+            if (arguments.first() == QLatin1String("set")) {
+                arguments << QStringLiteral("unit") << QStringLiteral("fan") << QStringLiteral("on");
+            }
+            QTest::addRow("blank address for %s", command)
+                << arguments << QStringLiteral("%1: the unit's ADDRESS is empty").arg(QLatin1String(command));
+        }
         QTest::newRow("unknown option") << QStringList{"measure", "COM3", "--speed", "2"}
                                         << "measure: Unknown option 'speed'.";
         QTest::newRow("zero count") << QStringList{"measure", "COM3", "--count", "0"}
@@ -131,7 +139,29 @@ private slots:
         QTest::newRow("zero step") << QStringList{"iv", "COM3", "--step", "0"}
                                    << "iv: The voltage step must not be zero.";
         QTest::newRow("negative settle") << QStringList{"iv", "COM3", "--settle", "-0.1"}
-                                         << "iv: The settle time must not be negative, not -0.1 s.";
+                                         << "iv: The settle time must be from 0 to 86400 s, not -0.1 s.";
+        QTest::newRow("settle of centuries") << QStringList{"iv", "COM3", "--settle", "1e10"}
+                                             << "iv: The settle time must be from 0 to 86400 s, not 10000000000.0 s.";
+        QTest::newRow("sweep beyond the output")
+            << QStringList{"iv", "COM3", "--start", "-100", "--end", "100"}
+            << "iv: The start voltage must be from -10.5 V to 10.5 V, not -100.0 V.";
+        QTest::newRow("secondary beyond the output")
+            << QStringList{"iv", "COM3", "--secondary", "1e308"}
+            << "iv: The secondary voltage must be from -10.5 V to 10.5 V, not 1e+308 V.";
+        QTest::newRow("measure voltage beyond the output") << QStringList{"measure", "COM3", "--smu1-voltage", "100"}
+                                                           << "--smu1-voltage takes -10.5 to 10.5 V, not '100'";
+        QTest::newRow("measure current limit beyond every range")
+            << QStringList{"measure", "COM3", "--smu1-ilimit", "5"} << "--smu1-ilimit takes 1e-08 to 0.225 A, not '5'";
+        QTest::newRow("measure current limit beyond its range")
+            << QStringList{"measure", "COM3", "--smu1-range", "5", "--smu1-ilimit", "0.001"}
+            << "--smu1-ilimit takes 1e-08 to 2.25e-05 A, not '0.001'";
+        QTest::newRow("measure voltage limit beyond the output")
+            << QStringList{"measure", "COM3", "--smu1-vlimit", "1e308"}
+            << "--smu1-vlimit takes 0 to 10.5 V, not '1e308'";
+        QTest::newRow("set voltage beyond the output") << QStringList{"set", "COM3", "smu1", "voltage", "1e308"}
+                                                       << "smu1 voltage takes -10.5 to 10.5 V, not '1e308'";
+        QTest::newRow("set current limit beyond every range")
+            << QStringList{"set", "COM3", "smu2", "ilimit", "1"} << "smu2 ilimit takes 1e-08 to 0.225 A, not '1'";
         QTest::newRow("not a number") << QStringList{"iv", "COM3", "--end", "one"} << "--end takes a number, not 'one'";
         QTest::newRow("infinite voltage")
             << QStringList{"iv", "COM3", "--end", "inf"} << "--end takes a number, not 'inf'";
@@ -143,7 +173,9 @@ private slots:
         QTest::newRow("set a vsense voltage") << QStringList{"set", "COM3", "vsense1", "voltage", "1"}
                                               << "vsense1 has no setting 'voltage'; try 'quillon-cli set --help'";
         QTest::newRow("set a negative limit")
-            << QStringList{"set", "COM3", "smu1", "ilimit", "-1"} << "smu1 ilimit takes a limit above 0, not '-1'";
+            << QStringList{"set", "COM3", "smu1", "ilimit", "-1"} << "smu1 ilimit takes 1e-08 to 0.225 A, not '-1'";
+        QTest::newRow("set a zero voltage limit")
+            << QStringList{"set", "COM3", "smu1", "vlimit", "0"} << "smu1 vlimit takes a limit above 0, not '0'";
         QTest::newRow("switch neither on nor off")
             << QStringList{"set", "COM3", "unit", "fan", "auto"} << "unit fan takes on or off, not 'auto'";
         QTest::newRow("discovery elsewhere than IPv4") << QStringList{"list", "--discovery-address", "localhost"}
