@@ -12,7 +12,12 @@ bool QuillonApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        m_errorHandler.handle(std::current_exception());
+        reportUnhandled(std::current_exception());
     }
     return false;
+}
+
+void QuillonApplication::reportUnhandled(std::exception_ptr failure) const noexcept
+{
+    m_errorHandler.handle(std::move(failure), m_dialogParent.data());
 }

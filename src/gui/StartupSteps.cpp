@@ -5,27 +5,22 @@
 #include "models/data_models/RecordTypes.h"
 #include "models/data_models/SmuProperties.h"
 #include "models/data_models/SmuUnitSettings.h"
-#include "util/AppInfo.h"
 #include "util/ErrorInfo.h"
-#include "util/LogFile.h"
-#include "util/Version.h"
 #include "views/MainView.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QIcon>
 #include <QSerialPortInfo>
-#include <QStyle>
-#include <QThreadPool>
 #include <QWidget>
 #include <qcustomplot.h>
 
 std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDiscovery)
 {
     return {
-        {QStringLiteral("version comparison"),
-         [] { (void)(util::Version::parse(util::AppInfo::VERSION) > util::Version::parse(QStringLiteral("2.4.0"))); }},
-        {QStringLiteral("Qt core"), [] { (void)QThreadPool::globalInstance(); }},
+        // Nothing to prepare: the version is compared only when an update check runs, and the
+        // main window makes its own thread pool.
+        {QStringLiteral("version comparison")},
+        {QStringLiteral("Qt core")},
         {QStringLiteral("Qt GUI"), [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon"))); }},
         {QStringLiteral("Qt widgets"),
          [] {
@@ -52,6 +47,7 @@ std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDis
          }},
         {QStringLiteral("models"), [] { models::registerRecordTypes(); }},
         {QStringLiteral("utilities"), [] { qRegisterMetaType<util::ErrorInfo>(); }},
-        {QStringLiteral("main window class"), [] { (void)QDateTime::currentDateTime().toString(Qt::ISODate); }},
+        // Built right after the bar is full.
+        {QStringLiteral("main window class")},
     };
 }

@@ -34,17 +34,22 @@ UnhandledErrorHandler::UnhandledErrorHandler(QString logPath, DialogPresenter pr
 {
 }
 
-void UnhandledErrorHandler::handle(std::exception_ptr failure) const
+void UnhandledErrorHandler::handle(std::exception_ptr failure, QWidget* dialogParent) const noexcept
 {
     if (!failure) {
         return;
     }
-    const QStringList trace = linesOf(failure);
-    const QByteArray text = trace.join(QLatin1Char('\n')).toLocal8Bit();
-    std::fprintf(stderr, "%s\n", text.constData());
-    qCCritical(lcRoot).noquote() << trace.join(QLatin1Char('\n'));
-    if (m_presentDialog && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        m_presentDialog(util::AppInfo::softwareName(), trace, m_logPath);
+    try {
+        const QStringList trace = linesOf(failure);
+        // Once: the log's handler writes errors to standard error as well as to the file
+        // (and Qt's own handler, when no log file is installed, to standard error alone).
+        qCCritical(lcRoot).noquote() << trace.join(QLatin1Char('\n'));
+        if (m_presentDialog && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            m_presentDialog(util::AppInfo::softwareName(), trace, m_logPath, dialogParent);
+        }
+    } catch (...) {
+        // Reporting must not become a failure of its own; the log holds what it could.
+        std::fputs("Kelvra Quillon: reporting an unhandled error failed\n", stderr);
     }
 }
 
@@ -59,8 +64,9 @@ void UnhandledErrorHandler::installTerminateHandler() const
     });
 }
 
-void UnhandledErrorHandler::showErrorDialog(const QString& software, const QStringList& trace, const QString& logPath)
+void UnhandledErrorHandler::showErrorDialog(const QString& software, const QStringList& trace, const QString& logPath,
+                                            QWidget* parent)
 {
-    ErrorDialog dialog(software, trace, logPath);
+    ErrorDialog dialog(software, trace, logPath, parent);
     dialog.exec();
 }

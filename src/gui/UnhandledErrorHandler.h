@@ -15,16 +15,20 @@ class QWidget;
 class UnhandledErrorHandler {
 public:
     using DialogPresenter =
-        std::function<void(const QString& software, const QStringList& trace, const QString& logPath)>;
+        std::function<void(const QString& software, const QStringList& trace, const QString& logPath, QWidget* parent)>;
 
     explicit UnhandledErrorHandler(QString logPath, DialogPresenter presentDialog = showErrorDialog);
 
-    void handle(std::exception_ptr failure) const;
+    // Prints the trace once on standard error (through the log's handler), logs it and
+    // shows the dialog over `dialogParent` (none: a window of its own). Never throws, so a
+    // slot can hand its failure here where it caught it instead of rethrowing it into Qt.
+    void handle(std::exception_ptr failure, QWidget* dialogParent = nullptr) const noexcept;
 
     // Makes this handler the one std::terminate reports through before aborting.
     void installTerminateHandler() const;
 
-    static void showErrorDialog(const QString& software, const QStringList& trace, const QString& logPath);
+    static void showErrorDialog(const QString& software, const QStringList& trace, const QString& logPath,
+                                QWidget* parent);
 
 private:
     QString m_logPath;

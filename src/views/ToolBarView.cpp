@@ -123,6 +123,7 @@ void ToolBarView::connectTriggered(bool checked)
     connect_action->setIcon(connectIcon(checked));
     connect_action->setText(text);
     connect_action->setStatusTip(text);
+    refreshStatusTip(connect_action);
 }
 
 void ToolBarView::fanTriggered(bool checked)
@@ -130,6 +131,7 @@ void ToolBarView::fanTriggered(bool checked)
     fan_action->setIcon(fanIcon(checked));
     fan_action->setText(tr("Toggle &fan status"));
     fan_action->setStatusTip(checked ? tr("Turn the fan off.") : tr("Turn the fan to automatic."));
+    refreshStatusTip(fan_action);
 }
 
 void ToolBarView::ledTriggered(bool checked)
@@ -137,6 +139,7 @@ void ToolBarView::ledTriggered(bool checked)
     led_action->setIcon(ledIcon(checked));
     led_action->setText(tr("Toggle SMU indicator &LEDs."));
     led_action->setStatusTip(checked ? tr("Turn the SMU indicator LEDs off.") : tr("Turn the SMU indicator LEDs on."));
+    refreshStatusTip(led_action);
 }
 
 void ToolBarView::shutterTriggered(bool checked)
@@ -145,4 +148,15 @@ void ToolBarView::shutterTriggered(bool checked)
     shutter_action->setIcon(shutterIcon(checked));
     shutter_action->setText(text);
     shutter_action->setStatusTip(text);
+    refreshStatusTip(shutter_action);
+}
+
+void ToolBarView::refreshStatusTip(QAction* action)
+{
+    // The status bar shows a tip when the pointer enters the button; after a click the
+    // pointer is still there, and the old tip would stay until it leaves.
+    QWidget* button = widgetForAction(action);
+    if (button != nullptr && button->underMouse()) {
+        action->showStatusText(button);
+    }
 }

@@ -45,6 +45,8 @@ private:
     QIcon ledIcon(bool checked) const;
     QIcon shutterIcon(bool checked) const;
     void drawIcons();
+    // Shows an action's new status tip at once when the pointer is on its button.
+    void refreshStatusTip(QAction* action);
 
     // Until the first theme change icons are drawn in the provider's default colour.
     QColor m_drawColour;

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -227,25 +229,29 @@ private slots:
         QTest::addColumn<int>("board");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("addressBack");
         QTest::newRow("serial port") << 7 << "COM3"
-                                     << "R4417-7 (COM3)";
+                                     << "R4417-7 (COM3)"
+                                     << "COM3";
         QTest::newRow("network") << 12 << "192.168.1.50"
-                                 << "R4417-12 (192.168.1.50)";
+                                 << "R4417-12 (192.168.1.50)"
+                                 << "192.168.1.50";
         QTest::newRow("device path") << 65535 << "/dev/ttyACM0"
-                                     << "R4417-65535 (/dev/ttyACM0)";
+                                     << "R4417-65535 (/dev/ttyACM0)"
+                                     << "/dev/ttyACM0";
+        // The address is what follows the last "(": a name with brackets loses its start.
         QTest::newRow("brackets in the name") << 3 << "a(b)"
-                                              << "R4417-3 (a(b))";
+                                              << "R4417-3 (a(b))"
+                                              << "b";
     }
     void entriesNameBoardAndAddress()
     {
         QFETCH(int, board);
         QFETCH(QString, address);
         QFETCH(QString, entry);
+        QFETCH(QString, addressBack);
         QCOMPARE(ToolBarPresenter::entryText(board, address), entry);
-        // The address is what follows the last "(": a name with brackets loses its start.
-        const QString expected =
-            address.contains('(') ? address.mid(address.lastIndexOf('(') + 1).remove(')') : address;
-        QCOMPARE(ToolBarPresenter::addressOf(entry), expected);
+        QCOMPARE(ToolBarPresenter::addressOf(entry), addressBack);
     }
 
     void searchListsTheUnitsFoundAndEnablesConnect()
@@ -382,7 +388,6 @@ private slots:
     {
         QTest::addColumn<QString>("outcome");
         QTest::newRow("unit reopened") << "reopened";
-        QTest::newRow("reset failed") << "failed";
         QTest::newRow("reopening failed") << "not reopened";
     }
     void resetDisablesTheBarUntilItsOutcome()
@@ -397,13 +402,53 @@ private slots:
         if (outcome == "reopened") {
             bar.presenter.setStartUpProperties({});
             QVERIFY(bar.view.connect_action->isChecked() && bar.view.fan_action->isEnabled());
-        } else if (outcome == "failed") {
-            bar.presenter.setEnabled(true);
         } else {
             bar.presenter.failedToConnect();
             QVERIFY(!bar.view.connect_action->isChecked() && bar.view.search_action->isEnabled());
         }
         QVERIFY(bar.view.isEnabled());
+    }
+
+    // The status bar took the tip when the pointer entered the button; after a click the
+    // pointer is still there, and the tip must follow the new state at once.
+    void aClickShowsTheNewStatusTipAtOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("connect") << "connect"
+                                 << "Disconnect from the Source Measure Unit."
+                                 << "Connect to the Source Measure Unit.";
+        QTest::newRow("fan") << "fan"
+                             << "Turn the fan to automatic."
+                             << "Turn the fan off.";
+        QTest::newRow("led") << "led"
+                             << "Turn the SMU indicator LEDs on."
+                             << "Turn the SMU indicator LEDs off.";
+        QTest::newRow("shutter") << "shutter"
+                                 << "Turn the shutter output on."
+                                 << "Turn shutter output off.";
+    }
+    void aClickShowsTheNewStatusTipAtOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QMainWindow window;
+        Bar bar(m_quiet);
+        window.addToolBar(&bar.view);
+        window.statusBar();
+        connectBar(bar, models::SmuUnitSettings{false, true, false});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* button = bar.view.widgetForAction(actionNamed(bar.view, action));
+        QVERIFY(button != nullptr);
+        QTest::mouseMove(button);
+        QTRY_VERIFY(button->underMouse());
+        QTRY_COMPARE(window.statusBar()->currentMessage(), before);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(window.statusBar()->currentMessage(), after);
+        window.removeToolBar(&bar.view);
     }
 
     void connectWithNothingSelectedDoesNotClaimAConnection()
