@@ -10,11 +10,4 @@ class AutoSizeControlButton : public ControlButton {
 public:
     explicit AutoSizeControlButton(const QIcon& icon = QIcon(), const QString& text = QString(),
                                    QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void fitIcon();
 };

@@ -1,10 +1,7 @@
 #include "KelvraWidgets/AutoSizeIconButton.h"
 
+#include "KelvraWidgets/IconSizeFollower.h"
 #include "util/Failures.h"
-
-#include <QResizeEvent>
-
-#include <algorithm>
 
 namespace {
 
@@ -21,22 +18,5 @@ double validScale(double scale)
 AutoSizeIconButton::AutoSizeIconButton(const QIcon& icon, double scale, QWidget* parent)
     : IconButton(icon, 15, parent), m_scale(validScale(scale))
 {
-}
-
-void AutoSizeIconButton::fitIcon()
-{
-    const int side = static_cast<int>(std::min(width(), height()) * m_scale);
-    setIconSize(QSize(side, side));
-}
-
-void AutoSizeIconButton::paintEvent(QPaintEvent* event)
-{
-    fitIcon();
-    IconButton::paintEvent(event);
-}
-
-void AutoSizeIconButton::resizeEvent(QResizeEvent* event)
-{
-    IconButton::resizeEvent(event);
-    fitIcon();
+    new IconSizeFollower(this, m_scale);
 }

@@ -12,12 +12,6 @@ public:
 
     double scale() const { return m_scale; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void fitIcon();
-
     double m_scale;
 };

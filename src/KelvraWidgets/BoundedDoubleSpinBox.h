@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KelvraWidgets/TypedNumber.h"
+
 #include <QDoubleSpinBox>
 
 #include <optional>
@@ -20,10 +22,5 @@ public:
     double valueFromText(const QString& text) const override;
 
 private:
-    struct TypedNumber {
-        double value = 0.0;
-        int decimals = 0;
-    };
-    // The typed number without prefix and suffix, if it is a plain signed decimal with ".".
     std::optional<TypedNumber> typedNumber(const QString& text) const;
 };

@@ -1,57 +1,32 @@
 #include "KelvraWidgets/BoundedSpinBox.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 BoundedSpinBox::BoundedSpinBox(QWidget* parent) : QSpinBox(parent) {}
 
-std::optional<double> BoundedSpinBox::typedNumber(const QString& text) const
+std::optional<TypedNumber> BoundedSpinBox::typedNumber(const QString& text) const
 {
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    QStringView rest(text);
-    if (rest.startsWith(prefix())) {
-        rest = rest.sliced(prefix().size());
-    }
-    if (rest.endsWith(suffix())) {
-        rest = rest.chopped(suffix().size());
-    }
-    if (!wholeNumber.match(rest.toString()).hasMatch()) {
-        return std::nullopt;
-    }
-    // Read as a double so that a number too long for an int still compares and bounds.
-    bool ok = false;
-    const double number = QLocale::c().toDouble(rest, &ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
+    return TypedNumber::read(text, prefix(), suffix(), true);
 }
 
 QValidator::State BoundedSpinBox::validate(QString& input, int& pos) const
 {
-    if (const auto number = typedNumber(input)) {
-        return *number >= minimum() && *number <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
-    }
-    // Qt would drop a group separator that the field never shows; refuse it instead, so that
-    // what the user sees is what is taken.
-    if (!isGroupSeparatorShown() && input.contains(locale().groupSeparator())) {
-        return QValidator::Invalid;
-    }
-    return QSpinBox::validate(input, pos);
+    const auto state = TypedNumber::state(typedNumber(input), input, *this, minimum(), maximum(), 0);
+    return state ? *state : QSpinBox::validate(input, pos);
 }
 
 void BoundedSpinBox::fixup(QString& input) const
 {
-    const auto number = typedNumber(input);
-    if (!number) {
+    if (const auto number = typedNumber(input)) {
+        input =
+            prefix() + textFromValue(static_cast<int>(qBound<double>(minimum(), number->value, maximum()))) + suffix();
+    } else {
         QSpinBox::fixup(input);
-        return;
     }
-    const int bounded = *number < minimum() ? minimum() : *number > maximum() ? maximum() : static_cast<int>(*number);
-    input = prefix() + textFromValue(bounded) + suffix();
 }
 
 int BoundedSpinBox::valueFromText(const QString& text) const
 {
-    if (const auto number = typedNumber(text); number && *number >= minimum() && *number <= maximum()) {
-        return static_cast<int>(*number);
+    if (const auto number = typedNumber(text); number && number->value >= minimum() && number->value <= maximum()) {
+        return static_cast<int>(number->value);
     }
     return QSpinBox::valueFromText(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KelvraWidgets/TypedNumber.h"
+
 #include <QSpinBox>
 
 #include <optional>
@@ -20,6 +22,5 @@ protected:
     int valueFromText(const QString& text) const override;
 
 private:
-    // The typed number without prefix and suffix, if it is a plain signed whole number.
-    std::optional<double> typedNumber(const QString& text) const;
+    std::optional<TypedNumber> typedNumber(const QString& text) const;
 };

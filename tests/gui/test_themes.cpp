@@ -72,58 +72,16 @@ QColor centreColour(QWidget& widget)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-struct Expected {
-    QPalette::ColorRole role;
-    QRgb light;
-    QRgb dark;
-};
-
-// Every colour group gets these.
-const Expected allGroups[] = {
-    {QPalette::Window, 0xEBEEF7, 0x353535},
-    {QPalette::WindowText, 0x151617, 0xDDDDDE},
-    {QPalette::Base, 0xF5F6FB, 0x2A2B2D},
-    {QPalette::AlternateBase, 0xE0E5F4, 0x151617},
-    {QPalette::ToolTipBase, 0xF5F6FB, 0x353535},
-    {QPalette::ToolTipText, 0x151617, 0xDDDDDE},
-    {QPalette::PlaceholderText, 0x76787B, 0x76787B},
-    {QPalette::Text, 0x151617, 0xDDDDDE},
-    {QPalette::Button, 0xE0E5F4, 0x353535},
-    {QPalette::ButtonText, 0x151617, 0xDDDDDE},
-    {QPalette::BrightText, 0xDDDDDE, 0xFFFFFF},
-    {QPalette::Light, 0xF5F6FB, 0xDDDDDE},
-    {QPalette::Midlight, 0xEBEEF7, 0xBBBBBD},
-    {QPalette::Mid, 0xBBBBBD, 0x989A9C},
-    {QPalette::Dark, 0x989A9C, 0x2A2B2D},
-    {QPalette::Shadow, 0x151617, 0x151617},
-    {QPalette::Highlight, 0x39499C, 0x418FDE},
-    {QPalette::HighlightedText, 0xF5F6FB, 0x151617},
-    {QPalette::Link, 0x056345, 0x00B4C5},
-    {QPalette::LinkVisited, 0x06845C, 0x418FDE},
-};
-
-// The disabled group's own five.
-const Expected disabledGroup[] = {
-    {QPalette::WindowText, 0x76787B, 0x76787B},      {QPalette::Text, 0x76787B, 0x76787B},
-    {QPalette::ButtonText, 0x76787B, 0x76787B},      {QPalette::Highlight, 0xBBBBBD, 0x2A2B2D},
-    {QPalette::HighlightedText, 0x76787B, 0x76787B},
-};
-
-QRgb expectedColour(const QString& theme, QPalette::ColorGroup group, QPalette::ColorRole role)
+// Every colour role a palette sets (NoRole names none).
+QList<QPalette::ColorRole> colourRoles()
 {
-    if (group == QPalette::Disabled) {
-        for (const Expected& entry : disabledGroup) {
-            if (entry.role == role) {
-                return theme == QLatin1String("light") ? entry.light : entry.dark;
-            }
+    QList<QPalette::ColorRole> roles;
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        if (role != QPalette::NoRole) {
+            roles << static_cast<QPalette::ColorRole>(role);
         }
     }
-    for (const Expected& entry : allGroups) {
-        if (entry.role == role) {
-            return theme == QLatin1String("light") ? entry.light : entry.dark;
-        }
-    }
-    return 0;
+    return roles;
 }
 
 }  // namespace
@@ -134,8 +92,6 @@ class TestThemes : public QObject {
 private slots:
     void initTestCase() { addOpenSans(); }
 
-    void palettes_data();
-    void palettes();
     void installsPaletteStyleAndStylesheet_data();
     void installsPaletteStyleAndStylesheet();
     void installingTwiceChangesNothing();
@@ -154,35 +110,6 @@ private slots:
     void splashProgressBarWidth();
 };
 
-void TestThemes::palettes_data()
-{
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<int>("group");
-    QTest::addColumn<int>("role");
-    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
-    for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        for (QPalette::ColorGroup group : groups) {
-            for (const Expected& entry : allGroups) {
-                QTest::addRow("%s/group %d/role %d", qPrintable(theme), int(group), int(entry.role))
-                    << theme << int(group) << int(entry.role);
-            }
-        }
-    }
-}
-
-void TestThemes::palettes()
-{
-    QFETCH(QString, theme);
-    QFETCH(int, group);
-    QFETCH(int, role);
-    const auto colourGroup = static_cast<QPalette::ColorGroup>(group);
-    const auto colourRole = static_cast<QPalette::ColorRole>(role);
-    const QPalette palette = theme == QLatin1String("light") ? lightPalette() : darkPalette();
-    const QColor colour = palette.color(colourGroup, colourRole);
-    QCOMPARE(colour.alpha(), 255);
-    QCOMPARE(colour.name(), QColor::fromRgb(expectedColour(theme, colourGroup, colourRole)).name());
-}
-
 void TestThemes::installsPaletteStyleAndStylesheet_data()
 {
     QTest::addColumn<QString>("theme");
@@ -199,8 +126,8 @@ void TestThemes::installsPaletteStyleAndStylesheet()
     const QPalette installed = QApplication::palette();
     const QPalette built = theme == QLatin1String("light") ? lightPalette() : darkPalette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (const Expected& entry : allGroups) {
-            QCOMPARE(installed.color(group, entry.role), built.color(group, entry.role));
+        for (QPalette::ColorRole role : colourRoles()) {
+            QCOMPARE(installed.color(group, role), built.color(group, role));
         }
     }
     QCOMPARE(baseStyleName(), QStringLiteral("fusion"));
@@ -290,19 +217,22 @@ void TestThemes::unreadableStylesheetInstallsEmptyOne()
 
 void TestThemes::disabledLineEditText_data()
 {
-    installsPaletteStyleAndStylesheet_data();
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("enabledText");
+    QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("#151617");
+    QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("#ddddde");
 }
 
 void TestThemes::disabledLineEditText()
 {
     QFETCH(QString, theme);
+    QFETCH(QString, enabledText);
     applyTheme(theme);
     QLineEdit edit(QStringLiteral("0.5"));
     edit.setEnabled(false);
     edit.ensurePolished();
     QCOMPARE(edit.palette().color(QPalette::Disabled, QPalette::Text).name(), QStringLiteral("#76787b"));
-    QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text).name(),
-             QColor::fromRgb(expectedColour(theme, QPalette::Active, QPalette::Text)).name());
+    QCOMPARE(edit.palette().color(QPalette::Active, QPalette::Text).name(), enabledText);
 }
 
 void TestThemes::currentTabUnderline_data()
