@@ -1,12 +1,54 @@
 #pragma once
 
-#include <QWidget>
+#include "views/data_logger/LoggerDialogs.h"
 
-// The tab's page. Its controls arrive with the tab's own view classes; the class name is
-// what the stylesheets select on.
-class DataLoggerView : public QWidget {
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class LoggerControlView;
+class LoggerSaveView;
+class QMenu;
+class RowNumberHeader;
+class QShortcut;
+class QTableView;
+
+// The Data Logger tab: the table of logged rows under the logging and the file tool bars. A
+// main window used as a page, so that it can carry tool bars. It builds the widgets and
+// offers the tab's dialogs; DataLoggerPresenter sets the table's model and holds the logic.
+// GUI thread only.
+class DataLoggerView : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit DataLoggerView(QWidget* parent = nullptr);
+    explicit DataLoggerView(QWidget* parent = nullptr,
+                            std::shared_ptr<LoggerDialogs> dialogs = std::make_shared<LoggerDialogs>());
+
+    // The chosen path and filter; an empty path when cancelled.
+    LoggerDialogs::SavePath showSaveDialog(const QString& starting_dir);
+    bool showDeleteConfirmation(bool clear_table);
+    // The table's context menu, icons tinted in the palette of the moment; the caller owns it.
+    QMenu* makeContextMenu();
+
+    static QString saveFilters();
+
+    // Runs a removal of rows from the table's model; see RowNumberHeader::whileDetached.
+    void removeRows(const std::function<void()>& removal);
+
+    LoggerControlView* const logger_control;
+    LoggerSaveView* const save_control;
+    QTableView* const table;
+    QShortcut* const copy_shortcut;
+    QShortcut* const delete_shortcut;
+
+signals:
+    void copy_data_signal();
+    void delete_data_signal();
+
+private:
+    void showContextMenu(const QPoint& pos);
+
+    std::shared_ptr<LoggerDialogs> m_dialogs;
+    RowNumberHeader* m_rowNumbers;
 };

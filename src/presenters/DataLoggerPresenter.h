@@ -1,0 +1,110 @@
+#pragma once
+
+#include "models/data_models/AllSmuData.h"
+#include "models/data_models/LongTime.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class DataLoggerView;
+class QSettings;
+
+namespace models {
+class TableModel;
+}
+
+// The logic of the Data Logger tab: it logs one row per interval from the samples of the
+// measurement loop, counts down a logging duration, streams each new row to a file, and
+// saves, copies, deletes and clears the table. GUI thread only: samples and the loop's
+// running state arrive by queued signals.
+class DataLoggerPresenter : public QObject {
+    Q_OBJECT
+
+public:
+    // Seconds of a monotonic clock.
+    using Clock = std::function<double()>;
+
+    // The view and the settings store must outlive the presenter.
+    DataLoggerPresenter(DataLoggerView* view, QSettings& settings, QObject* parent = nullptr);
+
+    // Operations for the main window.
+    void logData(const models::AllSmuData& sample);
+    void setMeasurementRunning(bool running);
+    // The Log Data toggle follows a call from outside without calling back.
+    void setLogData(bool on);
+    void setEnabled(bool enabled);
+    void updateTheme();
+    void readLogConfig();
+    void writeLogConfig();
+
+    // What the view's controls call.
+    void setTimeInterval(const models::LongTime& time);
+    void setLoggingDuration(const models::LongTime& duration);
+    void saveData();
+    void clearData();
+    void setStreamData(bool on);
+    void setSaveDirectory(const QString& text);
+    void setFileName(const QString& text);
+    void setFileType(const QString& text);
+    void turnOffSave();
+    void copyTableData();
+    void deleteTableRows();
+    void decrementRemainingTime();
+
+    // Tests stand in their own clock.
+    void setClock(Clock clock);
+
+    bool isLogging() const { return m_logData; }
+    bool isStreaming() const { return m_saveToFile; }
+    bool isCounting() const { return m_timer.isActive(); }
+    models::LongTime timeInterval() const { return m_timeInterval; }
+    models::LongTime loggingDuration() const { return m_loggingDuration; }
+    models::LongTime remainingTime() const { return m_remainingTime; }
+    QString saveDirectory() const { return m_saveDirectory; }
+    QString fileName() const { return m_fileName; }
+    QString fileType() const { return m_fileType; }
+    QString savePath() const { return m_savePath; }
+    QString previousDirectory() const { return m_previousDirectory; }
+    qsizetype currentRow() const { return m_currentRow; }
+
+    const QStringList table_headers;
+    models::TableModel* const table_model;
+
+signals:
+    void logging_signal(bool on);
+    void message_signal(const QString& text);
+    void error_signal(const QString& title, const QString& message);
+
+private:
+    void startTimedLogging();
+    void stopTimedLogging();
+    void streamRow(int row);
+    void refuseStreaming(const QString& title, const QString& message);
+    void setSaveToggle(bool on);
+    void refreshMutedColour();
+
+    DataLoggerView* m_view;
+    QSettings& m_settings;
+    Clock m_clock;
+
+    bool m_running = false;
+    bool m_logData = false;
+    models::LongTime m_timeInterval{0, 0, 1.0};
+    models::LongTime m_loggingDuration;
+    models::LongTime m_remainingTime;
+    bool m_saveToFile = false;
+    QString m_previousDirectory;
+    QString m_saveDirectory;
+    QString m_fileName;
+    QString m_fileType = QStringLiteral("csv");
+    QString m_savePath;
+    double m_startTime = 0.0;
+    // The first sample is logged at once, whatever the clock reads.
+    double m_lastTime = -std::numeric_limits<double>::infinity();
+    qsizetype m_currentRow = 0;
+    QTimer m_timer;
+};
