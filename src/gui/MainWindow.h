@@ -1,20 +1,27 @@
 #pragma once
 
+#include "models/UnitSession.h"
 #include "util/ErrorInfo.h"
+#include "util/WebAddresses.h"
 
 #include <QMainWindow>
 #include <QPoint>
 #include <QThreadPool>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
+class ControlPanelPresenter;
+class DataLoggerPresenter;
+class IVCurvePresenter;
 class MainView;
+class MenuBarPresenter;
+class MenuBarView;
 class QSettings;
 class StatusBarView;
 class ToolBarPresenter;
 class ToolBarView;
-class UnitControlPresenter;
 
 namespace finder {
 class KelvraDeviceFinder;
@@ -25,50 +32,64 @@ class KelvraSMU;
 }
 
 // The single top-level window and the composition root below main(): it creates and owns
-// every view and presenter and the thread pool, wires them, persists the window state and
-// switches themes. GUI thread only.
+// every view and presenter, the thread pool and the unit session, wires the presenters to
+// each other once, persists the window state and switches themes. GUI thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // Where a failure goes that no code here can handle: the application's unhandled-error
+    // report, reached without unwinding through Qt's frames.
+    using UnhandledReporter = std::function<void(std::exception_ptr)>;
+
     // The window reads and writes its state in the given settings store and searches for
     // units with the given finder; both must outlive it. It searches once and shows itself
     // while it is being built.
     MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    void setUnhandledReporter(UnhandledReporter reporter) { m_reportUnhandled = std::move(reporter); }
+
     QPoint centreWindow() const;
     void readWindowConfig();
     void writeWindowConfig();
     void setTheme();
     void toggleTheme();
+    // Asks the update server; the outcome goes to the status bar. Blocks while it waits.
+    void checkForUpdates();
 
     void showErrorDialog(const QString& title, const QString& message);
     void showTraceback(const util::ErrorInfo& error);
     // Writes a caught failure's trace to the log under "gui.MainWindow".
     void logTraceback(const std::exception& failure);
 
-    // The connection to the unit. Each blocks the GUI thread while it talks to the unit.
+    // The connection to the unit. Opening blocks the GUI thread while it talks to the unit.
     void connectToSmu(const QString& address);
     void disconnectFromSmu();
-    void resetSmu();
     void toggleFan(bool state);
     void toggleLed(bool state);
     void toggleShutter(bool state);
     void communicationError();
     void resetError();
+    // The unit handed to an IV sweep and back: nothing else talks to it meanwhile.
+    void startIvMeasurement();
+    void ivMeasurementFinished();
 
-    MainView* const main_view;
-    ToolBarView* const tool_bar_view;
-    ToolBarPresenter* const tool_bar_presenter;
-    StatusBarView* const status_bar_view;
-    QThreadPool thread_pool;
-    // Takes the unit-wide switches and the reset until the control panel presenter does.
-    UnitControlPresenter* const unit_control_presenter;
+    // What tests and screenshots look at; the window keeps the ownership.
+    MainView* mainView() const { return m_mainView; }
+    MenuBarView* menuBarView() const { return m_menuBarView; }
+    MenuBarPresenter* menuBarPresenter() const { return m_menuBarPresenter; }
+    ToolBarView* toolBarView() const { return m_toolBarView; }
+    ToolBarPresenter* toolBarPresenter() const { return m_toolBarPresenter; }
+    StatusBarView* statusBarView() const { return m_statusBarView; }
+    ControlPanelPresenter* controlPresenter() const { return m_controlPresenter; }
+    DataLoggerPresenter* dataLoggerPresenter() const { return m_dataLoggerPresenter; }
+    IVCurvePresenter* ivCurvePresenter() const { return m_ivCurvePresenter; }
+    QThreadPool& threadPool() { return m_threadPool; }
+    const models::UnitSession& session() const { return m_session; }
     // The unit opened last; kept after a disconnection, replaced by the next connection.
-    std::shared_ptr<models::KelvraSMU> smu;
-    QString theme;
-    QString title;
+    const std::shared_ptr<models::KelvraSMU>& smu() const { return m_smu; }
+    const QString& theme() const { return m_theme; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +99,25 @@ private:
     void connectSignals();
     // Asks whether to close while a pool task runs; true for Yes.
     bool confirmCloseWhileRunning();
+    void reportUnhandled(std::exception_ptr failure);
 
     QSettings& m_settings;
+    const util::WebAddresses m_addresses;
+    MainView* const m_mainView;
+    MenuBarView* const m_menuBarView;
+    MenuBarPresenter* const m_menuBarPresenter;
+    ToolBarView* const m_toolBarView;
+    ToolBarPresenter* const m_toolBarPresenter;
+    StatusBarView* const m_statusBarView;
+    // Declared before the session and the presenters: they hand tasks to it, and it is
+    // drained before any of them goes.
+    QThreadPool m_threadPool;
+    models::UnitSession m_session;
+    ControlPanelPresenter* const m_controlPresenter;
+    DataLoggerPresenter* const m_dataLoggerPresenter;
+    IVCurvePresenter* const m_ivCurvePresenter;
+    std::shared_ptr<models::KelvraSMU> m_smu;
+    UnhandledReporter m_reportUnhandled;
+    QString m_theme;
+    QString m_title;
 };

@@ -102,6 +102,8 @@ int main(int argc, char* argv[])
         errorHandler.handle(std::current_exception());
         return 1;
     }
+    window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
+    app.setDialogParent(window.get());
     splash.finish(window.get());
     return QApplication::exec();
 }

@@ -34,10 +34,17 @@ void logError(const util::ErrorInfo& error)
 }
 
 // Each side follows the other; setting a control to the value it already has emits
-// nothing, so an exchange ends after one echo.
+// nothing, so an exchange ends after one echo. The panel's toggle announces a click even
+// when its button already shows the state, so only a switch made in the legend is passed
+// to it: the echo of a panel click would switch the channel on a second time, through the
+// loop with the output live, and that sets the range's own current limit before the user's.
 void mirrorSmu(SmuPanelView* panel, SmuLegendView* legend)
 {
-    QObject::connect(legend->power_button, &QAbstractButton::toggled, panel, &SmuPanelView::toggleSmu);
+    QObject::connect(legend->power_button, &QAbstractButton::toggled, panel, [panel](bool checked) {
+        if (panel->power_button->isChecked() != checked) {
+            panel->toggleSmu(checked);
+        }
+    });
     QObject::connect(legend->voltage_spinbox, &QDoubleSpinBox::valueChanged, panel, &SmuPanelView::changeVoltage);
     QObject::connect(legend->i_range_box, &QComboBox::currentIndexChanged, panel, &SmuPanelView::changeIRange);
     QObject::connect(panel->power_button, &QAbstractButton::toggled, legend, &SmuLegendView::toggleSmu);
@@ -47,7 +54,11 @@ void mirrorSmu(SmuPanelView* panel, SmuLegendView* legend)
 
 void mirrorVsense(VsensePanelView* panel, VsenseLegendView* legend)
 {
-    QObject::connect(legend->power_button, &QAbstractButton::toggled, panel, &VsensePanelView::toggleVsense);
+    QObject::connect(legend->power_button, &QAbstractButton::toggled, panel, [panel](bool checked) {
+        if (panel->power_button->isChecked() != checked) {
+            panel->toggleVsense(checked);
+        }
+    });
     QObject::connect(panel->power_button, &QAbstractButton::toggled, legend, &VsenseLegendView::toggleVsense);
 }
 
@@ -115,7 +126,9 @@ void ControlPanelPresenter::createChannelPresenters()
 void ControlPanelPresenter::routeChannelPresenters()
 {
     for (SmuChannelPresenter* presenter : {m_smu1Presenter.get(), m_smu2Presenter.get()}) {
-        connect(presenter, &SmuChannelPresenter::smu_toggle, this, &ControlPanelPresenter::toggleSmuChannel);
+        connect(
+            presenter, &SmuChannelPresenter::smu_toggle, this,
+            qOverload<models::SmuChannel*, const models::SmuChannelSettings&>(&ControlPanelPresenter::toggleChannel));
         connect(presenter, &SmuChannelPresenter::voltage, this, &ControlPanelPresenter::changeSetting);
         connect(presenter, &SmuChannelPresenter::i_range, this, &ControlPanelPresenter::changeSetting);
         connect(presenter, &SmuChannelPresenter::osr, this, &ControlPanelPresenter::changeSetting);
@@ -123,7 +136,9 @@ void ControlPanelPresenter::routeChannelPresenters()
         connect(presenter, &SmuChannelPresenter::i_limit, this, &ControlPanelPresenter::changeSetting);
     }
     for (VsensePresenter* presenter : {m_vsense1Presenter.get(), m_vsense2Presenter.get()}) {
-        connect(presenter, &VsensePresenter::toggle, this, &ControlPanelPresenter::toggleVsenseChannel);
+        connect(
+            presenter, &VsensePresenter::toggle, this,
+            qOverload<models::VsenseChannel*, const models::VsenseSettings&>(&ControlPanelPresenter::toggleChannel));
         connect(presenter, &VsensePresenter::osr, this, &ControlPanelPresenter::changeSetting);
     }
 }
@@ -176,24 +191,20 @@ bool ControlPanelPresenter::initialiseNow(const std::function<void()>& initialis
     return false;
 }
 
-void ControlPanelPresenter::toggleSmuChannel(models::SmuChannel* channel, const models::SmuChannelSettings& settings)
+void ControlPanelPresenter::toggleChannel(models::SmuChannel* channel, const models::SmuChannelSettings& settings)
 {
-    const QString key = channel->smuNumber() + QStringLiteral(".enabled");
-    if (settings.enabled) {
-        const auto initialise = [channel, settings] { channel->initialise(settings); };
-        if (m_running) {
-            changeSetting({key, initialise, true});
-        } else if (initialiseNow(initialise)) {
-            startMeasurement();
-        }
-    } else if (m_running) {
-        changeSetting({key, [channel] { channel->setEnabled(false); }, true});
-    }
+    switchChannel(channel, channel->smuNumber(), settings);
 }
 
-void ControlPanelPresenter::toggleVsenseChannel(models::VsenseChannel* channel, const models::VsenseSettings& settings)
+void ControlPanelPresenter::toggleChannel(models::VsenseChannel* channel, const models::VsenseSettings& settings)
 {
-    const QString key = channel->vsNumber() + QStringLiteral(".enabled");
+    switchChannel(channel, channel->vsNumber(), settings);
+}
+
+template <class Channel, class Settings>
+void ControlPanelPresenter::switchChannel(Channel* channel, const QString& name, const Settings& settings)
+{
+    const QString key = name + QStringLiteral(".enabled");
     if (settings.enabled) {
         const auto initialise = [channel, settings] { channel->initialise(settings); };
         if (m_running) {

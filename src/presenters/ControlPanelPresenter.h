@@ -52,8 +52,10 @@ public:
     // A unit or channel operation bound to its argument: now, or through the running loop.
     // A change that cannot reach the unit is handled as a lost unit, never dropped.
     void changeSetting(const models::PendingCall& call);
-    void toggleSmuChannel(models::SmuChannel* channel, const models::SmuChannelSettings& settings);
-    void toggleVsenseChannel(models::VsenseChannel* channel, const models::VsenseSettings& settings);
+    // On: the channel's settings at once and the loop started, or through the running
+    // loop. Off: through the loop; with no loop the channel is off already.
+    void toggleChannel(models::SmuChannel* channel, const models::SmuChannelSettings& settings);
+    void toggleChannel(models::VsenseChannel* channel, const models::VsenseSettings& settings);
     void updateTheme(const QString& theme);
 
     bool running() const { return m_running; }
@@ -84,6 +86,8 @@ private:
     void resetError(const util::ErrorInfo& error);
     // Runs a channel's initialisation at once; false after a lost unit has been handled.
     bool initialiseNow(const std::function<void()>& initialise);
+    template <class Channel, class Settings>
+    void switchChannel(Channel* channel, const QString& name, const Settings& settings);
 
     models::UnitSession& m_session;
     std::shared_ptr<models::KelvraSMU> m_smu;

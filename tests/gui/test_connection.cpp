@@ -74,8 +74,8 @@ private:
 
     static void verifyConnected(MainWindow& window)
     {
-        const ToolBarView* bar = window.tool_bar_view;
-        QVERIFY(window.smu);
+        const ToolBarView* bar = window.toolBarView();
+        QVERIFY(window.smu());
         QVERIFY(bar->isEnabled());
         QVERIFY(bar->connect_action->isChecked());
         QCOMPARE(bar->connect_action->statusTip(), QStringLiteral("Disconnect from the Source Measure Unit."));
@@ -86,7 +86,7 @@ private:
 
     static void verifyNotConnected(MainWindow& window)
     {
-        const ToolBarView* bar = window.tool_bar_view;
+        const ToolBarView* bar = window.toolBarView();
         QVERIFY(bar->isEnabled());
         QVERIFY(!bar->connect_action->isChecked());
         QCOMPARE(bar->connect_action->statusTip(), QStringLiteral("Connect to the Source Measure Unit."));
@@ -96,7 +96,7 @@ private:
 
     static void verifyErrorDialog(MainWindow& window, const QString& title, const QString& text)
     {
-        QMessageBox* box = window.main_view->error_dialog;
+        QMessageBox* box = window.mainView()->error_dialog;
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(box->windowTitle(), title);
@@ -129,10 +129,7 @@ private slots:
         QTest::addColumn<bool>("darkMode");
         QTest::addColumn<bool>("shutter");
         QTest::addColumn<QStringList>("tips");
-        QTest::newRow("fan off, dark, shutter off")
-            << false << true << false
-            << QStringList{"Turn the fan to automatic.", "Turn the SMU indicator LEDs on.",
-                           "Turn the shutter output on."};
+        // One row end to end; test_toolbar covers the tips of every state.
         QTest::newRow("fan automatic, lit, shutter on")
             << true << false << true
             << QStringList{"Turn the fan off.", "Turn the SMU indicator LEDs off.", "Turn shutter output off."};
@@ -148,18 +145,18 @@ private slots:
         QVERIFY(sim.start());
         prime(sim.address(), fanMode, darkMode, shutter);
         auto window = makeWindow({"127.0.0.63"});
-        QCOMPARE(entries(window->tool_bar_view->address_box), QStringList{"R4417-7 (127.0.0.63)"});
-        QVERIFY(!window->smu);
+        QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-7 (127.0.0.63)"});
+        QVERIFY(!window->smu());
 
         sim.clearCommandLog();
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
-        QCOMPARE(window->smu->address(), QStringLiteral("127.0.0.63"));
-        const StatusBarView* status = window->status_bar_view;
+        QCOMPARE(window->smu()->address(), QStringLiteral("127.0.0.63"));
+        const StatusBarView* status = window->statusBarView();
         QCOMPARE(status->hardware_version->text(), QStringLiteral("1.2.0"));
         QCOMPARE(status->firmware_version->text(), QStringLiteral("2.4.1"));
         QCOMPARE(status->mac_address_line->text(), QStringLiteral("00:1A:2B:3C:4D:5E"));
-        const ToolBarView* bar = window->tool_bar_view;
+        const ToolBarView* bar = window->toolBarView();
         QCOMPARE(bar->fan_action->isChecked(), fanMode);
         QCOMPARE(bar->led_action->isChecked(), !darkMode);
         QCOMPARE(bar->shutter_action->isChecked(), shutter);
@@ -179,13 +176,13 @@ private slots:
         QVERIFY(sim.start());
         prime(sim.address(), false, true, false);
         auto window = makeWindow({"127.0.0.64"});
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
         sim.clearCommandLog();
 
-        window->tool_bar_view->fan_action->trigger();
-        window->tool_bar_view->led_action->trigger();
-        window->tool_bar_view->shutter_action->trigger();
+        window->toolBarView()->fan_action->trigger();
+        window->toolBarView()->led_action->trigger();
+        window->toolBarView()->shutter_action->trigger();
         QVERIFY(sim.waitForCommandCount(3));
         QCOMPARE(sim.commandLog(), (QStringList{"set fan mode 2", "set dark mode False", "set shutter True"}));
     }
@@ -196,17 +193,17 @@ private slots:
         SimProcess staying(QStringLiteral("127.0.0.66"), {"--board-number", "5"});
         QVERIFY(gone.start() && staying.start());
         auto window = makeWindow({"127.0.0.65", "127.0.0.66"});
-        QCOMPARE(entries(window->tool_bar_view->address_box),
+        QCOMPARE(entries(window->toolBarView()->address_box),
                  (QStringList{"R4417-4 (127.0.0.65)", "R4417-5 (127.0.0.66)"}));
         gone.stop();
 
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyErrorDialog(*window, "Connection Error",
                           "The SMU could not be found. Please check the connection and try again.");
         verifyNotConnected(*window);
-        QVERIFY(!window->smu);
-        QCOMPARE(entries(window->tool_bar_view->address_box), QStringList{"R4417-5 (127.0.0.66)"});
-        QVERIFY(window->tool_bar_view->connect_action->isEnabled());
+        QVERIFY(!window->smu());
+        QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-5 (127.0.0.66)"});
+        QVERIFY(window->toolBarView()->connect_action->isEnabled());
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral(" - gui.MainWindow - ERROR - ")));
         QVERIFY(log.contains(QStringLiteral("ConnectionError: ")));
@@ -217,9 +214,21 @@ private slots:
         SimProcess sim(QStringLiteral("127.0.0.67"), {"--board-number", "6", "--hardware", "not a version"});
         QVERIFY(sim.start());
         auto window = makeWindow({"127.0.0.67"});
-        QVERIFY_THROWS_EXCEPTION(util::Failure, window->tool_bar_view->connect_action->trigger());
+        // Handed to the report where it was caught, never unwound through Qt's frames.
+        QStringList reported;
+        window->setUnhandledReporter([&reported](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const util::Failure& caught) {
+                reported << caught.kind();
+            } catch (...) {
+                reported << QStringLiteral("unknown");
+            }
+        });
+        window->toolBarView()->connect_action->trigger();
+        QCOMPARE(reported.size(), 1);
         verifyNotConnected(*window);
-        QCOMPARE(entries(window->tool_bar_view->address_box), QStringList{"R4417-6 (127.0.0.67)"});
+        QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-6 (127.0.0.67)"});
     }
 
     void switchToALostUnitIsACommunicationError_data()
@@ -235,11 +244,11 @@ private slots:
         SimProcess sim(QStringLiteral("127.0.0.68"), {"--board-number", "8"});
         QVERIFY(sim.start());
         auto window = makeWindow({"127.0.0.68"});
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
         sim.stop();
 
-        ToolBarView* bar = window->tool_bar_view;
+        ToolBarView* bar = window->toolBarView();
         QAction* action = which == "fan" ? bar->fan_action : which == "led" ? bar->led_action : bar->shutter_action;
         action->trigger();
         verifyErrorDialog(*window, "Communication Error",
@@ -247,7 +256,7 @@ private slots:
         verifyNotConnected(*window);
         QCOMPARE(entries(bar->address_box), QStringList());
         QVERIFY(!bar->connect_action->isEnabled());
-        QVERIFY(logText().contains(QStringLiteral(" - presenters.UnitControlPresenter - ERROR - ")));
+        QVERIFY(logText().contains(QStringLiteral(" - presenters.ControlPanelPresenter - ERROR - ")));
     }
 
     void disconnectKeepsTheListAndTheUnitsFigures()
@@ -255,15 +264,15 @@ private slots:
         SimProcess sim(QStringLiteral("127.0.0.63"), {"--board-number", "9", "--firmware", "2.5.0"});
         QVERIFY(sim.start());
         auto window = makeWindow({"127.0.0.63"});
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
         sim.clearCommandLog();
 
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyNotConnected(*window);
-        QCOMPARE(entries(window->tool_bar_view->address_box), QStringList{"R4417-9 (127.0.0.63)"});
-        QVERIFY(window->smu);
-        QCOMPARE(window->status_bar_view->firmware_version->text(), QStringLiteral("2.5.0"));
+        QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-9 (127.0.0.63)"});
+        QVERIFY(window->smu());
+        QCOMPARE(window->statusBarView()->firmware_version->text(), QStringLiteral("2.5.0"));
         // No search: the unit heard nothing.
         QVERIFY(sim.commandLog().isEmpty());
     }
@@ -273,17 +282,17 @@ private slots:
         SimProcess sim(QStringLiteral("127.0.0.64"), {"--board-number", "10", "--reset-time", "150"});
         QVERIFY(sim.start());
         auto window = makeWindow({"127.0.0.64"});
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
-        const std::shared_ptr<models::KelvraSMU> before = window->smu;
+        const std::shared_ptr<models::KelvraSMU> before = window->smu();
         before->setResetWait(400ms);
         sim.clearCommandLog();
 
-        window->tool_bar_view->reset_action->trigger();
-        QVERIFY(!window->tool_bar_view->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(window->smu != before, 5000);
+        window->toolBarView()->reset_action->trigger();
+        QVERIFY(!window->toolBarView()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(window->smu() != before, 5000);
         verifyConnected(*window);
-        QCOMPARE(window->smu->address(), QStringLiteral("127.0.0.64"));
+        QCOMPARE(window->smu()->address(), QStringLiteral("127.0.0.64"));
         const QStringList commands = sim.commandLog();
         const qsizetype reset = commands.indexOf(QStringLiteral("reset"));
         QVERIFY2(reset >= 0, qPrintable(commands.join(", ")));
@@ -296,16 +305,16 @@ private slots:
         SimProcess sim(QStringLiteral("127.0.0.65"), {"--board-number", "11"});
         QVERIFY(sim.start());
         auto window = makeWindow({"127.0.0.65"});
-        window->tool_bar_view->connect_action->trigger();
+        window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
         sim.stop();
 
-        window->tool_bar_view->reset_action->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(window->main_view->error_dialog, 5000);
+        window->toolBarView()->reset_action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window->mainView()->error_dialog, 5000);
         verifyErrorDialog(*window, "Communication Error",
                           "The connection to the SMU has been lost. Please check the connection and try again.");
         verifyNotConnected(*window);
-        QCOMPARE(entries(window->tool_bar_view->address_box), QStringList());
+        QCOMPARE(entries(window->toolBarView()->address_box), QStringList());
     }
 };
 

@@ -530,7 +530,7 @@ private slots:
                                ? QSize(qEnvironmentVariable("QUILLON_SCREENSHOT_SIZE").section('x', 0, 0).toInt(),
                                        qEnvironmentVariable("QUILLON_SCREENSHOT_SIZE").section('x', 1, 1).toInt())
                                : QSize(1055, 590);
-        for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             theme == "light" ? applyLightTheme(*qApp) : applyDarkTheme(*qApp);
             ControlPanelView view;
             view.updateTheme(theme);

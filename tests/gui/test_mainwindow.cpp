@@ -94,7 +94,7 @@ private slots:
     {
         const auto window = makeWindow();
         QCOMPARE(window->windowTitle(), QStringLiteral("Kelvra Quillon 2.0.2"));
-        const MainView* view = window->main_view;
+        const MainView* view = window->mainView();
         QCOMPARE(view->count(), 4);
         const QStringList labels{view->tabText(0), view->tabText(1), view->tabText(2), view->tabText(3)};
         QCOMPARE(labels, (QStringList{"Front Panel", "Data Plot", "Data Logger", "IV Measurement"}));
@@ -110,7 +110,7 @@ private slots:
     {
         applyDarkTheme(*qApp);
         auto window = makeWindow();
-        QCOMPARE(window->theme, themeFromPalette(QApplication::palette()));
+        QCOMPARE(window->theme(), themeFromPalette(QApplication::palette()));
         QVERIFY(window->isMaximized());
         QVERIFY(window->close());
         QCOMPARE(stored("maximised").toInt(), 1);
@@ -151,7 +151,7 @@ private slots:
         m_settings->setValue("gui.MainWindow/pos", "left");
         auto window = makeWindow();
         QVERIFY(window->isMaximized());
-        QCOMPARE(window->theme, QStringLiteral("light"));
+        QCOMPARE(window->theme(), QStringLiteral("light"));
     }
 
     void storedThemeIsAppliedAndToggled()
@@ -159,10 +159,10 @@ private slots:
         applyLightTheme(*qApp);
         m_settings->setValue("gui.MainWindow/theme", "dark");
         auto window = makeWindow();
-        QCOMPARE(window->theme, QStringLiteral("dark"));
+        QCOMPARE(window->theme(), QStringLiteral("dark"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
         window->toggleTheme();
-        QCOMPARE(window->theme, QStringLiteral("light"));
+        QCOMPARE(window->theme(), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xEB, 0xEE, 0xF7));
         QCOMPARE(m_settings->value("gui.MainWindow/theme").toString(), QStringLiteral("dark"));  // stored on close only
         QVERIFY(window->close());
@@ -171,21 +171,24 @@ private slots:
 
     void centresTheSizeHintOnThePrimaryScreen()
     {
+        // main() puts the one screen at (100, 50), 1024 x 768: its centre is (611, 433).
+        if (QGuiApplication::primaryScreen()->availableGeometry() != QRect(100, 50, 1024, 768)) {
+            QSKIP("needs the offscreen screen that main() sets up");
+        }
         auto window = makeWindow();
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QSize hint = window->sizeHint();
-        QCOMPARE(window->centreWindow(), QPoint(int(screen.width() / 2.0 - hint.width() / 2.0),
-                                                int(screen.height() / 2.0 - hint.height() / 2.0)));
+        const QPoint centre = QRect(window->centreWindow(), window->sizeHint()).center();
+        QVERIFY2((centre - QPoint(611, 433)).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(centre.x()).arg(centre.y())));
     }
 
     void onlyTheLatestErrorDialogStaysOpen()
     {
         auto window = makeWindow();
         window->showErrorDialog("First", "first message");
-        QPointer<QMessageBox> first = window->main_view->error_dialog;
+        QPointer<QMessageBox> first = window->mainView()->error_dialog;
         window->showTraceback(util::ErrorInfo{"ConnectionError", "second message", {"line 1", "line 2"}});
         QTRY_VERIFY(first.isNull());
-        QMessageBox* second = window->main_view->error_dialog;
+        QMessageBox* second = window->mainView()->error_dialog;
         QVERIFY(second && second->isVisible() && !second->isModal());
         QCOMPARE(second->windowTitle(), QStringLiteral("ConnectionError"));
         QCOMPARE(second->text(), QStringLiteral("second message"));
@@ -196,7 +199,7 @@ private slots:
     {
         auto window = makeWindow();
         QSemaphore release;
-        window->thread_pool.start(new BlockingTask(release));
+        window->threadPool().start(new BlockingTask(release));
         QString question;
         answerNextModal(QMessageBox::No, [&question] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -209,7 +212,7 @@ private slots:
 
         answerNextModal(QMessageBox::Yes, [&release] { release.release(); });
         QVERIFY(window->close());
-        QCOMPARE(window->thread_pool.activeThreadCount(), 0);
+        QCOMPARE(window->threadPool().activeThreadCount(), 0);
         QVERIFY(stored("maximised").isValid());
     }
 
@@ -245,6 +248,17 @@ private slots:
 int main(int argc, char* argv[])
 {
     QTemporaryDir logDir;
+    // A screen away from the origin, as a second monitor is: where a window is centred
+    // must follow the screen it is on.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile screens(logDir.filePath(QStringLiteral("screens.json")));
+        if (screens.open(QIODevice::WriteOnly)) {
+            screens.write(R"({"screens": [{"name": "side", "x": 100, "y": 50, "width": 1024, "height": 768,
+                              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screens.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+        }
+    }
     util::LogFile::install(logDir.filePath(QStringLiteral("Kelvra Quillon.log")));
     const UnhandledErrorHandler handler(util::LogFile::path());
     QuillonApplication app(argc, argv, handler);
