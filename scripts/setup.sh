@@ -12,6 +12,8 @@ PACKAGES=(
   libqcustomplot-dev libgl-dev
   fonts-open-sans
   socat xvfb xauth
+  clang-format
+  dpkg-dev fakeroot help2man lintian desktop-file-utils appstream
 )
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
@@ -41,9 +43,12 @@ install_icons() {
   fi
 }
 
+# Options the sourcing script wants in the build's cache (scripts/test: warnings are errors).
+[[ -v CMAKE_OPTIONS ]] || CMAKE_OPTIONS=()
+
 build() {
-  if [[ ! -f $BUILD/build.ninja ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if [[ ! -f $BUILD/build.ninja ]] || ((${#CMAKE_OPTIONS[@]})); then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CMAKE_OPTIONS[@]}"
   fi
   cmake --build "$BUILD" --parallel "$(nproc)"
 }

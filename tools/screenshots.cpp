@@ -1,0 +1,177 @@
+// Takes the README's pictures: the real main window, connected to a unit (the simulated one
+// in practice), with every channel measuring, a logger running and a sweep done, each tab in
+// both themes. Run it through scripts/screenshots, which starts the unit and a display.
+
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraWidgets/BoundedSpinBox.h"
+#include "KelvraWidgets/DirectoryLineEdit.h"
+#include "KelvraWidgets/RGIconToggleButton.h"
+#include "KelvraWidgets/SaveLineEdit.h"
+#include "KelvraWidgets/Themes.h"
+#include "KelvraWidgets/TimeWidget.h"
+#include "KelvraWidgets/ToggleSwitch.h"
+#include "KelvraWidgets/VoltSpinBox.h"
+#include "gui/MainWindow.h"
+#include "models/data_models/IVCurveSettings.h"
+#include "presenters/IVCurvePresenter.h"
+#include "util/AppInfo.h"
+#include "views/MainView.h"
+#include "views/ToolBarView.h"
+#include "views/data_logger/DataLoggerView.h"
+#include "views/data_logger/LoggerControlView.h"
+#include "views/data_logger/LoggerSaveView.h"
+#include "views/front_panel/ControlPanelView.h"
+#include "views/front_panel/SmuPanelView.h"
+#include "views/front_panel/VsensePanelView.h"
+#include "views/iv_curve/IVCurveButtonView.h"
+#include "views/iv_curve/IVCurveControlView.h"
+#include "views/iv_curve/IVCurveSettingView.h"
+#include "views/iv_curve/IVCurveView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(MainWindow& window, int tab, const QString& path)
+{
+    window.mainView()->setCurrentIndex(tab);
+    // Two frames: the tab's plots redraw at display rate once they are shown.
+    runEventsFor(100);
+    const bool saved = window.grab().save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QString::fromLatin1(util::AppInfo::ORGANISATION));
+    QApplication::setApplicationName(QString::fromLatin1(util::AppInfo::APPLICATION));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    addOpenSans();
+
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("address"), QStringLiteral("The unit's address."), QStringLiteral("A")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("DIR")});
+    parser.addHelpOption();
+    parser.process(app);
+    const QString address = parser.value(QStringLiteral("address"));
+    const QDir out(parser.value(QStringLiteral("out")));
+    if (address.isEmpty() || !out.exists()) {
+        std::fputs("quillon-screenshots --address A --out DIR (an existing folder)\n", stderr);
+        return 2;
+    }
+
+    // A settings store of its own: the pictures never depend on the user's.
+    QTemporaryDir store;
+    QSettings settings(store.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("gui.MainWindow/maximised"), 0);
+    settings.setValue(QStringLiteral("gui.MainWindow/pos"), QPoint(0, 0));
+    settings.setValue(QStringLiteral("gui.MainWindow/geometry"), QRect(0, 0, 1280, 820));
+    settings.setValue(QStringLiteral("gui.MainWindow/theme"), QStringLiteral("dark"));
+
+    finder::FinderSettings discovery;
+    discovery.discovery_addresses = {address};
+    const finder::KelvraDeviceFinder deviceFinder(discovery, [] { return QList<finder::SerialPortEntry>{}; });
+    MainWindow window(settings, deviceFinder);
+    window.toolBarView()->connect_action->trigger();
+    if (!window.smu()) {
+        std::fprintf(stderr, "No unit at %s\n", qPrintable(address));
+        return 1;
+    }
+
+    // Every channel on, at voltages that make distinct curves.
+    ControlPanelView* panel = window.mainView()->control_panel_view;
+    panel->smu_1_view->voltage_spinbox->setValue(0.8);
+    panel->smu_2_view->voltage_spinbox->setValue(-0.8);
+    for (QAbstractButton* power : {static_cast<QAbstractButton*>(panel->smu_1_view->power_button),
+                                   static_cast<QAbstractButton*>(panel->smu_2_view->power_button),
+                                   static_cast<QAbstractButton*>(panel->vsense_1_view->power_button),
+                                   static_cast<QAbstractButton*>(panel->vsense_2_view->power_button)}) {
+        power->click();
+        runEventsFor(200);
+    }
+    // An hour's logging, streamed to a file of its own: the countdown and the file fields show.
+    QTemporaryDir logDirectory;
+    DataLoggerView* logger = window.mainView()->data_logger_view;
+    logger->logger_control->stop_spinbox->hour_spinbox->setValue(1);
+    logger->save_control->directory_edit->setText(logDirectory.path());
+    logger->save_control->file_name_edit->setText(QStringLiteral("diode-warm-up"));
+    logger->save_control->save_confirm_toggle->click();
+    logger->logger_control->log_toggle->click();
+    // Steps while measuring, so that the curves are not flat lines.
+    for (double volts : {0.82, 0.88, 0.84, 0.9, 0.86}) {
+        runEventsFor(600);
+        panel->smu_1_view->voltage_spinbox->setValue(volts);
+    }
+    runEventsFor(1500);
+
+    bool saved = true;
+    for (const char* theme : {"dark", "light"}) {
+        if (window.theme() != QLatin1String(theme)) {
+            window.toggleTheme();
+        }
+        saved &= save(window, 0, out.filePath(QStringLiteral("front-panel-%1.png").arg(theme)));
+        saved &= save(window, 1, out.filePath(QStringLiteral("data-plot-%1.png").arg(theme)));
+        saved &= save(window, 2, out.filePath(QStringLiteral("data-logger-%1.png").arg(theme)));
+    }
+
+    // A diode on SMU 1, then a resistor on SMU 2 swept there and back.
+    IVCurveView* iv = window.mainView()->iv_curve_view;
+    window.mainView()->setCurrentIndex(3);
+    QSignalSpy finished(window.ivCurvePresenter(), &IVCurvePresenter::finished_signal);
+    for (const bool diode : {true, false}) {
+        models::IVCurveSettings sweep;
+        sweep.voltage_source = diode ? 1 : 2;
+        sweep.current_range = 0;
+        sweep.osr = 1;
+        sweep.start_voltage = diode ? 0.0 : -1.0;
+        sweep.end_voltage = 1.0;
+        sweep.step_voltage = diode ? 0.02 : 0.1;
+        sweep.hysteresis = !diode;
+        iv->iv_curve_control->setting_view->setSettings(sweep);
+        // The source is chosen anew for every sweep, not part of the stored settings.
+        iv->iv_curve_control->setting_view->voltage_source_box->setCurrentIndex(sweep.voltage_source - 1);
+        iv->iv_curve_control->setting_view->label_line_edit->setText(diode ? QStringLiteral("Diode")
+                                                                           : QStringLiteral("2.2 kΩ"));
+        iv->iv_curve_control->button_view->start_button->click();
+        if (!finished.wait(60000)) {
+            std::fputs("The sweep did not finish\n", stderr);
+            return 1;
+        }
+    }
+    for (const char* theme : {"dark", "light"}) {
+        if (window.theme() != QLatin1String(theme)) {
+            window.toggleTheme();
+        }
+        saved &= save(window, 3, out.filePath(QStringLiteral("iv-measurement-%1.png").arg(theme)));
+    }
+    window.disconnectFromSmu();
+    window.threadPool().waitForDone();
+    return saved ? 0 : 1;
+}
