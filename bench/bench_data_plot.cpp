@@ -90,7 +90,10 @@ int main(int argc, char* argv[])
     view.show();
     view.plot_controls->data_points_box->setValue(PlotControlView::MAX_DATA_POINTS);
     fillBuffers(presenter);
-    QTest::qWaitFor([&] { return presenter.samplesDrawn() == presenter.samplesReceived(); }, 5000);
+    if (!QTest::qWaitFor([&] { return presenter.samplesDrawn() == presenter.samplesReceived(); }, 5000)) {
+        std::fputs("the prefilled buffers were never drawn\n", stderr);
+        return 1;
+    }
     const quint64 prefilled = presenter.samplesReceived();
 
     QElapsedTimer clock;
@@ -154,7 +157,9 @@ int main(int argc, char* argv[])
     sampler.stop();
 
     task->disconnectSmu();
-    QTest::qWaitFor([&] { return finished; }, 30000);
+    if (!QTest::qWaitFor([&] { return finished; }, 30000)) {
+        std::fputs("the loop did not end after the disconnect\n", stderr);
+    }
     pool.waitForDone();
     unit.stop();
 

@@ -20,6 +20,14 @@
 
 namespace {
 
+// The legend sits in the plot area's top left corner.
+LegendOptions cornerLegend()
+{
+    LegendOptions options;
+    options.offset = QPoint(5, 5);
+    return options;
+}
+
 // QCustomPlot draws a custom marker path scaled by size / 6, so this hexagon has radius 3.
 QPainterPath hexagon()
 {
@@ -44,7 +52,7 @@ constexpr int MARKER_SIZE = 7;
 IVCurvePlotView::IVCurvePlotView(QWidget* parent)
     : QGroupBox(parent), plot(new SingleYPlot(tr("Voltage"), QStringLiteral("V"), tr("Current"), QStringLiteral("A"),
                                               QStringLiteral("Open Sans, Arial"), 14, 12, true, this)),
-      legend(new CustomisableLegend(QStringLiteral("Open Sans, Arial"), LegendOptions{QPoint(5, 5)})),
+      legend(new CustomisableLegend(QStringLiteral("Open Sans, Arial"), cornerLegend())),
       log_current_action(new QAction(tr("Log |I|"), this)),
       load_curves_action(new QAction(tr("Load Curves\u2026"), this))
 {
@@ -119,12 +127,12 @@ void IVCurvePlotView::removePlot(QCPAbstractPlottable* item)
     plot->requestReplot();
 }
 
-void IVCurvePlotView::setCurveData(QCPAbstractPlottable* item, const models::IVCurveMap& data)
+void IVCurvePlotView::setCurveData(QCPAbstractPlottable* item, const models::IVCurveMap& curveData)
 {
     if (!m_data.contains(item)) {
         return;
     }
-    m_data[item] = data;
+    m_data[item] = curveData;
     drawCurve(item);
     plot->requestReplot();
 }
@@ -135,22 +143,22 @@ void IVCurvePlotView::drawCurve(QCPAbstractPlottable* item)
     if (curve == nullptr) {
         return;
     }
-    const models::IVCurveMap& data = m_data.value(item);
-    const qsizetype count = std::min(data.voltage.size(), data.current.size());
+    const models::IVCurveMap& curveData = m_data.value(item);
+    const qsizetype count = std::min(curveData.voltage.size(), curveData.current.size());
     QVector<double> x;
     QVector<double> y;
     x.reserve(count);
     y.reserve(count);
     for (qsizetype k = 0; k < count; ++k) {
-        double current = data.current.at(k);
+        double current = curveData.current.at(k);
         if (m_logCurrent) {
             current = std::fabs(current);
-            // A logarithmic axis has no place for zero; the points stay in the data.
+            // A logarithmic axis has no place for zero; the points stay in the curveData.
             if (!(current > 0.0) || !std::isfinite(current)) {
                 continue;
             }
         }
-        x.append(data.voltage.at(k));
+        x.append(curveData.voltage.at(k));
         y.append(current);
     }
     curve->setData(x, y);
