@@ -111,6 +111,11 @@ void UnitSession::relayLoop(const std::shared_ptr<MeasureThread>& task)
             return;
         }
         if (raw == m_loop.get()) {
+            // A loop that lost the unit may fail again on its way out (the switch-off, the
+            // reset it was asked for): its owner hears of the loss once.
+            if (m_loopFailed) {
+                return;
+            }
             m_loopFailed = true;
         }
         if (m_resetting) {
