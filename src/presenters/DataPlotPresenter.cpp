@@ -265,8 +265,10 @@ void DataPlotPresenter::redraw()
     m_redrawWhenShown = false;
     fillCurves();
     m_sinceRedraw.start();
-    m_view->data_plot->voltage_plot->requestReplot();
-    m_view->data_plot->current_plot->requestReplot();
+    // This is already the frame's one redraw: replot at once rather than through the
+    // plots' own frame limiter, which would add up to a second frame of delay.
+    m_view->data_plot->voltage_plot->replot(QCustomPlot::rpRefreshHint);
+    m_view->data_plot->current_plot->replot(QCustomPlot::rpRefreshHint);
 }
 
 void DataPlotPresenter::fillCurves()
