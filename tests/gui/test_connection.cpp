@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 #include "models/KelvraSMU.h"
 #include "support/SimProcess.h"
+#include "support/WindowFixture.h"
 #include "util/Failures.h"
 #include "util/LogFile.h"
 #include "views/MainView.h"
@@ -24,13 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
-{
-    finder::FinderSettings settings;
-    settings.discovery_addresses = discovery;
-    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
-}
 
 QStringList entries(const QComboBox* box)
 {
@@ -60,7 +54,7 @@ private:
     // A window whose searches look only at the given simulated units.
     std::unique_ptr<MainWindow> makeWindow(const QStringList& discovery)
     {
-        m_finder = std::make_unique<finder::KelvraDeviceFinder>(finderFor(discovery));
+        m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor(discovery));
         return std::make_unique<MainWindow>(*m_settings, *m_finder);
     }
 
@@ -110,12 +104,7 @@ private slots:
         util::LogFile::install(util::LogFile::path());
     }
 
-    void init()
-    {
-        m_settings = std::make_unique<QSettings>(
-            m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentTestFunction())), QSettings::IniFormat);
-        m_settings->clear();
-    }
+    void init() { m_settings = windowfixture::freshSettings(m_dir); }
 
     void cleanup()
     {

@@ -12,6 +12,7 @@
 #include "presenters/DataPlotPresenter.h"
 #include "presenters/IVCurvePresenter.h"
 #include "support/SimProcess.h"
+#include "support/WindowFixture.h"
 #include "util/LogFile.h"
 #include "views/MainView.h"
 #include "views/StatusBarView.h"
@@ -57,29 +58,6 @@ const QString noReading = QStringLiteral("--.---");
 const QStringList fourOff{"smu1 set enabled False", "smu2 set enabled False", "vsense1 set enabled False",
                           "vsense2 set enabled False"};
 
-finder::KelvraDeviceFinder finderFor(const QString& address)
-{
-    finder::FinderSettings settings;
-    settings.discovery_addresses = QStringList{address};
-    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
-}
-
-// Answers the next modal question once it is up, noting its title and text first.
-void answerNextModal(QMessageBox::StandardButton button, QStringList& seen)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        poll->deleteLater();
-        seen << box->windowTitle() << box->text();
-        box->button(button)->click();
-    });
-    poll->start(10);
-}
-
 // Notes the unit's command log at the moment the watched widget is disabled.
 class DisableWatch : public QObject {
 public:
@@ -120,7 +98,7 @@ private:
     // A window whose searches look only at the given simulated unit, connected to it.
     std::unique_ptr<MainWindow> connectedWindow(SimProcess& sim)
     {
-        m_finder = std::make_unique<finder::KelvraDeviceFinder>(finderFor(sim.address()));
+        m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor({sim.address()}));
         auto window = std::make_unique<MainWindow>(*m_settings, *m_finder);
         // The log then holds what connecting sent, not the search.
         sim.clearCommandLog();
@@ -191,12 +169,7 @@ private slots:
         util::LogFile::install(util::LogFile::path());
     }
 
-    void init()
-    {
-        m_settings = std::make_unique<QSettings>(
-            m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentTestFunction())), QSettings::IniFormat);
-        m_settings->clear();
-    }
+    void init() { m_settings = windowfixture::freshSettings(m_dir); }
 
     void cleanup() { m_finder.reset(); }
 
@@ -578,7 +551,7 @@ private slots:
         sim.clearCommandLog();
 
         QStringList seen;
-        answerNextModal(QMessageBox::Yes, seen);
+        windowfixture::answerNextModal(QMessageBox::Yes, seen);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(window->close());

@@ -5,6 +5,7 @@
 #include "gui/QuillonApplication.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UnhandledErrorHandler.h"
+#include "support/WindowFixture.h"
 #include "util/Failures.h"
 #include "util/LogFile.h"
 #include "views/MainView.h"
@@ -83,12 +84,7 @@ private slots:
         util::LogFile::install(util::LogFile::path());
     }
 
-    void init()
-    {
-        m_settings = std::make_unique<QSettings>(
-            m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentTestFunction())), QSettings::IniFormat);
-        m_settings->clear();
-    }
+    void init() { m_settings = windowfixture::freshSettings(m_dir); }
 
     void showsTitleAndTheFourTabsInOrder()
     {

@@ -3,6 +3,7 @@
 #include "gui/MainWindow.h"
 #include "presenters/MenuBarPresenter.h"
 #include "support/SimProcess.h"
+#include "support/WindowFixture.h"
 #include "util/LogFile.h"
 #include "views/AboutView.h"
 #include "views/LicenseView.h"
@@ -27,29 +28,6 @@
 #include <memory>
 
 namespace {
-
-finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
-{
-    finder::FinderSettings settings;
-    settings.discovery_addresses = discovery;
-    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
-}
-
-// Answers the next modal question once it is up, noting its title and text first.
-void answerNextModal(QMessageBox::StandardButton button, QStringList& seen)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        poll->deleteLater();
-        seen << box->windowTitle() << box->text();
-        box->button(button)->click();
-    });
-    poll->start(10);
-}
 
 // A pool task that runs until released, so the window sees a running measurement.
 class BlockingTask : public QRunnable {
@@ -98,7 +76,7 @@ private:
 
     std::unique_ptr<MainWindow> makeWindow(const QStringList& discovery = {QStringLiteral("127.0.0.152")})
     {
-        m_finder = std::make_unique<finder::KelvraDeviceFinder>(finderFor(discovery));
+        m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor(discovery));
         return std::make_unique<MainWindow>(*m_settings, *m_finder);
     }
 
@@ -111,9 +89,7 @@ private slots:
 
     void init()
     {
-        m_settings = std::make_unique<QSettings>(
-            m_dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentTestFunction())), QSettings::IniFormat);
-        m_settings->clear();
+        m_settings = windowfixture::freshSettings(m_dir);
         // Nothing listens there: a check fails at once, without leaving this machine.
         m_settings->setValue("util.Defaults/remote_update_url", "https://127.0.0.151:9/version.txt");
     }
@@ -187,7 +163,7 @@ private slots:
         QSemaphore release;
         window->threadPool().start(new BlockingTask(release));
         QStringList seen;
-        answerNextModal(QMessageBox::No, seen);
+        windowfixture::answerNextModal(QMessageBox::No, seen);
         window->menuBarView()->exit_action->trigger();
         QCOMPARE(seen, (QStringList{"Close?", "Source Measure Unit is still running, close anyway?"}));
         QVERIFY(window->isVisible());
