@@ -182,7 +182,8 @@ private:
         delete m_https;
         delete m_plain;
         delete m_silent;
-        qDeleteAll(findChildren<QTcpSocket*>());
+        // Direct children only: an encrypted socket owns a plain one, which goes with it.
+        qDeleteAll(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
     }
 
     QThread m_thread;
