@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 #include "models/KelvraSMU.h"
 #include "support/SimProcess.h"
+#include "support/WidgetText.h"
 #include "support/WindowFixture.h"
 #include "util/Failures.h"
 #include "util/LogFile.h"
@@ -24,16 +25,9 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+using widgettext::entries;
 
-QStringList entries(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i) {
-        texts << box->itemText(i);
-    }
-    return texts;
-}
+namespace {
 
 QString logText()
 {

@@ -6,6 +6,7 @@
 #include "KelvraWidgets/ToggleSwitch.h"
 #include "models/TableModel.h"
 #include "presenters/DataLoggerPresenter.h"
+#include "support/TestFiles.h"
 #include "support/Unprivileged.h"
 #include "views/StatusBarView.h"
 #include "views/data_logger/DataLoggerView.h"
@@ -39,6 +40,8 @@
 
 using models::AllSmuData;
 using models::LongTime;
+
+using testfiles::FileSizeLimit;
 
 namespace {
 
@@ -86,30 +89,6 @@ QByteArray contents(const QString& path)
 
 const QByteArray csvHeader("Timestamp,SMU 1 Voltage (V),SMU 1 Current (A),SMU 2 Voltage (V),SMU 2 Current (A),"
                            "Vsense 1 Voltage (V),Vsense 2 Voltage (V)\n");
-
-// Lets no file grow beyond `bytes`: the disk is "full" for larger writes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 // One tab with its presenter, a clock the test moves and dialogs the test answers.
 struct Tab {

@@ -13,6 +13,7 @@
 #include "KelvraWidgets/VoltSpinBox.h"
 #include "presenters/DataPlotPresenter.h"
 #include "presenters/PlotSampleRing.h"
+#include "support/TestFiles.h"
 #include "views/data_plot/DataPlotView.h"
 #include "views/data_plot/PlotControlView.h"
 #include "views/data_plot/PlotDialogs.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <memory>
+
+using testfiles::fileLines;
 
 namespace {
 
@@ -69,17 +72,6 @@ QList<double> range(int first, int last, double scale = 1.0)
     for (int n = first; n <= last; ++n)
         result << n * scale;
     return result;
-}
-
-QStringList fileLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing>")};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 models::SmuProperties properties(const QString& boardType, const QString& firmware = QStringLiteral("2.4.0"))

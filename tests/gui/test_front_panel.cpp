@@ -8,6 +8,7 @@
 #include "KelvraWidgets/RangeComboBox.h"
 #include "KelvraWidgets/Themes.h"
 #include "KelvraWidgets/VoltSpinBox.h"
+#include "support/WidgetText.h"
 #include "views/front_panel/ComplianceLabel.h"
 #include "views/front_panel/ControlPanelView.h"
 #include "views/front_panel/CurrentLimitSpinBox.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
+
+using widgettext::entries;
 
 namespace {
 
@@ -47,15 +50,6 @@ models::SmuProperties properties(const QString& firmware = QStringLiteral("2.4.1
     p.vs1 = {false, 3};
     p.vs2 = {false, 8};
     return p;
-}
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i) {
-        texts << box->itemText(i);
-    }
-    return texts;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "KelvraWidgets/Themes.h"
 #include "KelvraWidgets/TimeSpinBox.h"
 #include "KelvraWidgets/VoltSpinBox.h"
+#include "support/WidgetText.h"
 #include "views/iv_curve/IVCurveButtonView.h"
 #include "views/iv_curve/IVCurveControlView.h"
 #include "views/iv_curve/IVCurveDialogs.h"
@@ -33,16 +34,9 @@
 
 #include <cmath>
 
-namespace {
+using widgettext::entries;
 
-QStringList entries(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i) {
-        texts << box->itemText(i);
-    }
-    return texts;
-}
+namespace {
 
 IVCurveList threeCurves(IVCurvePlotView& plot)
 {

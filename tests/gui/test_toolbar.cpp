@@ -2,6 +2,7 @@
 #include "KelvraWidgets/IconProvider.h"
 #include "presenters/ToolBarPresenter.h"
 #include "support/SimProcess.h"
+#include "support/WidgetText.h"
 #include "views/ToolBarView.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 
 #include <memory>
 
+using widgettext::entries;
+
 namespace {
 
 finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
@@ -22,15 +25,6 @@ finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
     finder::FinderSettings settings;
     settings.discovery_addresses = discovery;
     return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
-}
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i) {
-        texts << box->itemText(i);
-    }
-    return texts;
 }
 
 QImage iconImage(const QIcon& icon)

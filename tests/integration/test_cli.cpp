@@ -1,4 +1,5 @@
 #include "support/SimProcess.h"
+#include "support/TestFiles.h"
 #include "support/TestPaths.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <sys/resource.h>
 
+using testfiles::fileLines;
+
 namespace {
 
 const QString unitAddress = QStringLiteral("127.0.0.55");
@@ -21,19 +24,6 @@ const QString deadAddress = QStringLiteral("127.0.0.57");
 
 const QStringList allOff{"smu1 set enabled False", "smu2 set enabled False", "vsense1 set enabled False",
                          "vsense2 set enabled False"};
-
-QStringList fileLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
-}
 
 }  // namespace
 

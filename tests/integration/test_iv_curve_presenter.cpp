@@ -9,6 +9,7 @@
 #include "models/UnitSession.h"
 #include "presenters/IVCurvePresenter.h"
 #include "support/SimProcess.h"
+#include "support/TestFiles.h"
 #include "views/iv_curve/IVCurveButtonView.h"
 #include "views/iv_curve/IVCurveControlView.h"
 #include "views/iv_curve/IVCurvePlotView.h"
@@ -32,6 +33,8 @@
 
 #include <memory>
 
+using testfiles::fileLines;
+
 namespace {
 
 const QString unitAddress = QStringLiteral("127.0.0.144");
@@ -48,19 +51,6 @@ QStringList setVoltages(const QStringList& log)
         }
     }
     return voltages;
-}
-
-QStringList fileLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "KelvraFileFunctions/FileFunctions.h"
+#include "support/TestFiles.h"
 #include "support/Unprivileged.h"
 #include "util/Failures.h"
 
@@ -14,6 +15,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using testfiles::FileSizeLimit;
 
 namespace {
 
@@ -44,30 +47,6 @@ QString failureOf(const std::function<void()>& action)
     }
     return {};
 }
-
-// Lets no file grow beyond `bytes` while it lives: the disk is "full" for larger writes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 files::Table bigTable(int rows)
 {
