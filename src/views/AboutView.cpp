@@ -27,7 +27,7 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent)
 }  // namespace
 
 AboutView::AboutView(QWidget* parent)
-    : QWidget(parent, Qt::Window), svg_logo(new QSvgWidget(this)),
+    : QDialog(parent), svg_logo(new QSvgWidget(this)),
       title_text(new QLabel(QLatin1String(util::AppInfo::APPLICATION) + QStringLiteral(" v") +
                                 QLatin1String(util::AppInfo::VERSION),
                             this)),
@@ -61,6 +61,8 @@ AboutView::AboutView(QWidget* parent)
     svg_logo->setMinimumSize(300, 161);
     license_button->setToolTip(tr("View the software license."));
     close_button->setToolTip(tr("Close this window."));
+    // Return closes the window unless the focus is on the License button.
+    close_button->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

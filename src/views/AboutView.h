@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -9,8 +9,9 @@ class QSvgWidget;
 
 // The About window: logo, name and version, what the program is for, what it is built with
 // and who owns it. A window of its own, built once and shown and hidden by
-// MenuBarPresenter; closing only hides it. GUI thread only.
-class AboutView : public QWidget {
+// MenuBarPresenter; closing (or Escape) only hides it. A dialog rather than a plain widget so
+// that screen readers announce it as a window named by its title. GUI thread only.
+class AboutView : public QDialog {
     Q_OBJECT
 
 public:

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 LicenseView::LicenseView(const QString& text, QWidget* parent)
-    : QWidget(parent, Qt::Window), license_box(new QTextEdit(this)), close_button(new QPushButton(tr("Close"), this))
+    : QDialog(parent), license_box(new QTextEdit(this)), close_button(new QPushButton(tr("Close"), this))
 {
     setObjectName(QStringLiteral("license_view"));
     setWindowTitle(tr("Kelvra Quillon License"));

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 class QPushButton;
 class QTextEdit;
 
 // The License window: the license text, read-only. A window of its own, built once and shown
-// and hidden by MenuBarPresenter; closing only hides it. GUI thread only.
-class LicenseView : public QWidget {
+// and hidden by MenuBarPresenter; closing (or Escape) only hides it. A dialog so that screen
+// readers announce it as a window named by its title. GUI thread only.
+class LicenseView : public QDialog {
     Q_OBJECT
 
 public:

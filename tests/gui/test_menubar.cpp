@@ -7,6 +7,7 @@
 #include "views/LicenseView.h"
 #include "views/MenuBarView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -407,6 +408,30 @@ private slots:
         QCOMPARE(license.size(), QSize(550, 600));
         QTest::mouseClick(license.close_button, Qt::LeftButton);
         QVERIFY(!license.isVisible());
+    }
+
+    void childWindowsAreAnnouncedAsDialogsNamedByTheirTitles()
+    {
+        Menu menu;
+        for (QWidget* window : {static_cast<QWidget*>(menu.presenter.about_view.get()),
+                                static_cast<QWidget*>(menu.presenter.license_view.get())}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::Dialog);
+            QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QVERIFY(!window->isVisible());
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(menu.presenter.about_view.get())->text(QAccessible::Name),
+                 QStringLiteral("About"));
+        // Return takes Close, not the License button beside it.
+        menu.presenter.showAbout();
+        QVERIFY(QTest::qWaitForWindowExposed(menu.presenter.about_view.get()));
+        QTest::keyClick(menu.presenter.about_view->about_text, Qt::Key_Return);
+        QVERIFY(!menu.presenter.about_view->isVisible());
+        QVERIFY(!menu.presenter.license_view->isVisible());
     }
 
     void aboutsLicenseButtonWhileTheLicenseWindowIsOpen()
