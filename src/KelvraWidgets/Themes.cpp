@@ -1,5 +1,6 @@
 #include "KelvraWidgets/Themes.h"
 
+#include "KelvraWidgets/ThemeStyle.h"
 #include "util/Failures.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ struct RoleColour {
     QRgb colour;
 };
 
-// Roles set in every colour group; the disabled group then gets its own five.
+// Roles set in every colour group; the disabled group then gets its own five. Placeholder
+// text also marks the logger's empty cells, so it keeps 4.5:1 on base and alternate rows.
 constexpr RoleColour lightRoles[] = {
     {QPalette::Window, 0xEBEEF7},
     {QPalette::WindowText, 0x151617},
@@ -29,7 +31,7 @@ constexpr RoleColour lightRoles[] = {
     {QPalette::AlternateBase, 0xE0E5F4},
     {QPalette::ToolTipBase, 0xF5F6FB},
     {QPalette::ToolTipText, 0x151617},
-    {QPalette::PlaceholderText, 0x76787B},
+    {QPalette::PlaceholderText, 0x5A5C5F},
     {QPalette::Text, 0x151617},
     {QPalette::Button, 0xE0E5F4},
     {QPalette::ButtonText, 0x151617},
@@ -58,7 +60,7 @@ constexpr RoleColour darkRoles[] = {
     {QPalette::AlternateBase, 0x151617},
     {QPalette::ToolTipBase, 0x353535},
     {QPalette::ToolTipText, 0xDDDDDE},
-    {QPalette::PlaceholderText, 0x76787B},
+    {QPalette::PlaceholderText, 0x9A9CA0},
     {QPalette::Text, 0xDDDDDE},
     {QPalette::Button, 0x353535},
     {QPalette::ButtonText, 0xDDDDDE},
@@ -135,7 +137,7 @@ void applyDarkTheme(QApplication& app)
 
 void installTheme(QApplication& app, const QString& theme, const QString& resourceRoot)
 {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new ThemeStyle);
     if (theme != QLatin1String("light") && theme != QLatin1String("dark")) {
         throw util::BadArgument(QStringLiteral("Invalid theme: ") + theme);
     }

@@ -1,5 +1,7 @@
 #include "KelvraWidgets/ToggleSwitch.h"
 
+#include "KelvraWidgets/ThemeStyle.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -79,11 +81,13 @@ void ToggleSwitch::updateTheme()
 {
     const QPalette palette = QGuiApplication::palette();
     const bool bigHandle = m_handleRadius > m_trackRadius;
-    m_trackColours[0] = palette.color(QPalette::Dark);
+    // Off, the track is drawn in the colour that shows a state against the window and the
+    // knob in the field colour, which stands out from that track in both themes.
+    m_trackColours[0] = stateOutline(palette);
     m_trackColours[1] = palette.color(QPalette::Highlight);
-    m_handleColours[0] = palette.color(QPalette::Text);
+    m_handleColours[0] = palette.color(bigHandle ? QPalette::Text : QPalette::Base);
     m_handleColours[1] = palette.color(bigHandle ? QPalette::Highlight : QPalette::HighlightedText);
-    m_textColours[0] = palette.color(QPalette::Dark);
+    m_textColours[0] = palette.color(bigHandle ? QPalette::Base : QPalette::Text);
     m_textColours[1] = palette.color(bigHandle ? QPalette::HighlightedText : QPalette::Highlight);
     m_trackOpacity = bigHandle ? 0.5 : 1.0;
     update();

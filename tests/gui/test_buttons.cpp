@@ -376,9 +376,10 @@ private slots:
         QTest::addColumn<QColor>("track");
         QTest::addColumn<QColor>("handle");
         QTest::newRow("light on") << "light" << true << QColor("#39499C") << QColor("#F5F6FB");
-        QTest::newRow("light off") << "light" << false << QColor("#989A9C") << QColor("#151617");
+        // Off: the track in the window colour 60 % of the way to the text, the knob in Base.
+        QTest::newRow("light off") << "light" << false << QColor("#6B6C71") << QColor("#F5F6FB");
         QTest::newRow("dark on") << "dark" << true << QColor("#418FDE") << QColor("#151617");
-        QTest::newRow("dark off") << "dark" << false << QColor("#2A2B2D") << QColor("#DDDDDE");
+        QTest::newRow("dark off") << "dark" << false << QColor("#9A9A9A") << QColor("#2A2B2D");
     }
     void switchColours()
     {

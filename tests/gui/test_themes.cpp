@@ -1,6 +1,7 @@
 // Palettes, stylesheets and their installation, checked on real widgets rendered offscreen.
 
 #include "KelvraWidgets/OutputLCD.h"
+#include "KelvraWidgets/ThemeStyle.h"
 #include "KelvraWidgets/Themes.h"
 #include "util/Failures.h"
 
@@ -49,12 +50,14 @@ void applyTheme(const QString& theme)
     }
 }
 
-// The style under the stylesheet layer, which hides it while a stylesheet is installed.
+// The style under the stylesheet layer, which hides it while a stylesheet is installed: the
+// theme's own style, named after the Qt style it draws with (empty for any other style).
 QString baseStyleName()
 {
     const QString sheet = app().styleSheet();
     app().setStyleSheet(QString());
-    const QString name = QApplication::style()->name().toLower();
+    const auto* themeStyle = qobject_cast<const ThemeStyle*>(QApplication::style());
+    const QString name = themeStyle != nullptr ? themeStyle->baseStyle()->name().toLower() : QString();
     app().setStyleSheet(sheet);
     return name;
 }
