@@ -122,7 +122,7 @@ Invocation parseSet(const QStringList& arguments)
         const auto [low, high] = voltage ? std::pair{0.0, models::MAX_VOLTAGE} : models::currentLimitBounds(0);
         const double limit = parseBounded(value, name, low, high, voltage ? QStringLiteral("V") : QStringLiteral("A"));
         if (limit <= 0) {
-            throw UsageError(QStringLiteral("%1 takes a limit above 0, not '%2'").arg(name, value));
+            throw UsageError(models::limitRefusal(name, value));
         }
         options.value = limit;
     } else if (unit && (setting == QLatin1String("fan") || setting == QLatin1String("leds") ||

@@ -1,5 +1,6 @@
 #include "cli/IvCommand.h"
 
+#include "KelvraFileFunctions/IVCurveFile.h"
 #include "cli/CliFailures.h"
 #include "cli/FailureSorting.h"
 #include "cli/InterruptWatcher.h"
@@ -17,28 +18,19 @@
 
 namespace cli {
 
-namespace {
-
-QString curveLabel(const QString& label)
-{
-    return label.isEmpty() ? QStringLiteral("Measurement 1") : label;
-}
-
-}  // namespace
-
 IvCommand::IvCommand(IvOptions options, Console console, InterruptWatcher& interrupts)
     : m_options(std::move(options)), m_console(console), m_interrupts(interrupts)
 {
 }
 
+QString IvCommand::curveLabel(const QString& label)
+{
+    return label.isEmpty() ? QStringLiteral("Measurement 1") : label;
+}
+
 files::Table IvCommand::curveTable(const QString& label, const models::IVCurveMap& curve)
 {
-    const QString name = curveLabel(label);
-    files::Table rows{{name + QStringLiteral(" Voltage (V)"), name + QStringLiteral(" Current (A)")}};
-    for (qsizetype i = 0; i < curve.size(); ++i) {
-        rows.append({curve.voltage.at(i), curve.current.at(i)});
-    }
-    return rows;
+    return files::IVCurveFile::table({{curveLabel(label), curve}});
 }
 
 ExitCode IvCommand::run()

@@ -19,6 +19,8 @@ public:
 
     ExitCode run();
 
+    // The label a curve is saved under: "Measurement 1" when none was given.
+    static QString curveLabel(const QString& label);
     // Two columns: "{label} Voltage (V)" and "{label} Current (A)", the label being
     // "Measurement 1" when none was given.
     static files::Table curveTable(const QString& label, const models::IVCurveMap& curve);

@@ -11,9 +11,10 @@ namespace {
 
 constexpr const char* discoveryVariable = "QUILLON_DISCOVERY_ADDRESS";
 
-finder::FinderSettings finderSettings(const ListOptions& options)
+}  // namespace
+
+finder::FinderSettings ListCommand::finderSettings(const ListOptions& options, QSettings& store)
 {
-    QSettings store;
     finder::FinderSettings settings = finder::FinderSettings::read(store);
     if (options.discovery_addresses) {
         settings.discovery_addresses = *options.discovery_addresses;
@@ -29,20 +30,29 @@ finder::FinderSettings finderSettings(const ListOptions& options)
     return settings;
 }
 
-}  // namespace
+QString ListCommand::boardName(int board_number)
+{
+    return QStringLiteral("R4417-%1").arg(board_number);
+}
 
 QString ListCommand::entryText(int board_number, const QString& address)
 {
-    return QStringLiteral("R4417-%1 (%2)").arg(board_number).arg(address);
+    return QStringLiteral("%1 (%2)").arg(boardName(board_number), address);
+}
+
+finder::UnitMap ListCommand::search(const ListOptions& options, QSettings& store)
+{
+    const finder::PortLister ports = options.network_only
+                                         ? finder::PortLister([] { return QList<finder::SerialPortEntry>(); })
+                                         : finder::PortLister(finder::systemSerialPorts);
+    const finder::KelvraDeviceFinder deviceFinder(finderSettings(options, store), ports);
+    return deviceFinder.findSMUs();
 }
 
 ExitCode ListCommand::run()
 {
-    const finder::PortLister ports = m_options.network_only
-                                         ? finder::PortLister([] { return QList<finder::SerialPortEntry>(); })
-                                         : finder::PortLister(finder::systemSerialPorts);
-    const finder::KelvraDeviceFinder deviceFinder(finderSettings(m_options), ports);
-    const finder::UnitMap units = deviceFinder.findSMUs();
+    QSettings store;
+    const finder::UnitMap units = search(m_options, store);
     for (const auto& [board_number, address] : units) {
         m_console.line(entryText(board_number, address));
     }

@@ -69,8 +69,8 @@ SmuOverrides parseSmuOverrides(const OptionParser& parser, const QString& smu)
         // A limit of 0 V or below would trip the channel at once.
         overrides.v_limit = volts("vlimit", 0.0);
         if (*overrides.v_limit <= 0) {
-            throw UsageError(QStringLiteral("%1 takes a limit above 0, not '%2'")
-                                 .arg(OptionParser::optionName(name("vlimit")), *parser.value(name("vlimit"))));
+            throw UsageError(
+                models::limitRefusal(OptionParser::optionName(name("vlimit")), *parser.value(name("vlimit"))));
         }
     }
     if (const auto text = parser.value(name("ilimit"))) {

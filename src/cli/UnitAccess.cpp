@@ -3,21 +3,12 @@
 #include "cli/CliFailures.h"
 #include "cli/Console.h"
 #include "cli/FailureSorting.h"
-#include "util/CommunicationFailure.h"
-#include "util/LogTraceback.h"
+#include "models/ChannelSwitchOff.h"
 #include "vantorix/PortPermissionError.h"
 
-#include <QLoggingCategory>
-#include <QStringList>
-
-#include <functional>
-#include <utility>
+#include <exception>
 
 namespace cli {
-
-namespace {
-Q_LOGGING_CATEGORY(lcUnitAccess, "cli.UnitAccess")
-}  // namespace
 
 std::shared_ptr<models::KelvraSMU> openUnit(const QString& address)
 {
@@ -46,38 +37,20 @@ void requireFitted(const models::KelvraSMU& smu, const QString& channel)
 
 bool switchAllOff(models::KelvraSMU& smu, const Console& console)
 {
-    // Each channel on its own: one that fails must not keep the others on.
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        {"smu1", [&smu] { smu.smu1().setEnabled(false); }},
-        {"smu2", [&smu] { smu.smu2().setEnabled(false); }},
-        {"vsense1", [&smu] { smu.vsense1().setEnabled(false); }},
-        {"vsense2", [&smu] { smu.vsense2().setEnabled(false); }},
-    };
-    QStringList failed;
-    QString firstReason;
-    bool unitGone = false;
-    for (const auto& [channel, step] : steps) {
-        if (unitGone) {
-            // The unit is gone: asking again would only wait for it again.
-            failed << QLatin1String(channel);
-            continue;
-        }
+    const models::SwitchOffOutcome outcome = models::switchEveryChannelOff(smu);
+    if (!outcome.succeeded()) {
+        QString reason;
         try {
-            step();
+            std::rethrow_exception(outcome.firstFailure);
         } catch (const std::exception& failure) {
-            util::logTraceback(lcUnitAccess(), failure);
-            failed << QLatin1String(channel);
-            if (firstReason.isEmpty()) {
-                firstReason = failureMessage(failure);
-            }
-            unitGone = util::isCommunicationFailure(failure);
+            reason = failureMessage(failure);
+        } catch (...) {
+            reason = QStringLiteral("unknown failure");
         }
-    }
-    if (!failed.isEmpty()) {
         console.error(
-            QStringLiteral("could not switch %1 off: %2").arg(failed.join(QStringLiteral(", ")), firstReason));
+            QStringLiteral("could not switch %1 off: %2").arg(outcome.failed.join(QStringLiteral(", ")), reason));
     }
-    return failed.isEmpty();
+    return outcome.succeeded();
 }
 
 }  // namespace cli

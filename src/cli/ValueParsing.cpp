@@ -1,6 +1,7 @@
 #include "cli/ValueParsing.h"
 
 #include "cli/CliFailures.h"
+#include "models/SettingBounds.h"
 
 #include <QLocale>
 
@@ -30,8 +31,7 @@ double parseBounded(const QString& text, const QString& name, double low, double
 {
     const double value = parseNumber(text, name);
     if (value < low || value > high) {
-        throw UsageError(QStringLiteral("%1 takes %2 to %3 %4, not '%5'")
-                             .arg(name, QString::number(low), QString::number(high), unit, text));
+        throw UsageError(models::boundedRefusal(name, low, high, unit, text));
     }
     return value;
 }
@@ -41,8 +41,7 @@ int parseCode(const QString& text, const QString& name, int low, int high)
     bool ok = false;
     const int value = QLocale::c().toInt(text.trimmed(), &ok);
     if (!ok || value < low || value > high) {
-        throw UsageError(
-            QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'").arg(name).arg(low).arg(high).arg(text));
+        throw UsageError(models::codeRefusal(name, low, high, text));
     }
     return value;
 }

@@ -20,4 +20,20 @@ std::pair<double, double> currentLimitBounds(int range)
     }
 }
 
+QString boundedRefusal(const QString& name, double low, double high, const QString& unit, const QString& given)
+{
+    return QStringLiteral("%1 takes %2 to %3 %4, not '%5'")
+        .arg(name, QString::number(low), QString::number(high), unit, given);
+}
+
+QString codeRefusal(const QString& name, int low, int high, const QString& given)
+{
+    return QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'").arg(name).arg(low).arg(high).arg(given);
+}
+
+QString limitRefusal(const QString& name, const QString& given)
+{
+    return QStringLiteral("%1 takes a limit above 0, not '%2'").arg(name, given);
+}
+
 }  // namespace models

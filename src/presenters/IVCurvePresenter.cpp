@@ -1,11 +1,11 @@
 #include "presenters/IVCurvePresenter.h"
 
 #include "KelvraFileFunctions/FileFunctions.h"
+#include "KelvraFileFunctions/IVCurveFile.h"
 #include "KelvraPlotWidgets/FastLineCurve.h"
 #include "KelvraWidgets/AutoSizeControlButton.h"
 #include "models/KelvraSMU.h"
 #include "models/UnitSession.h"
-#include "presenters/IVCurveFile.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 #include "util/Worker.h"
@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using files::IVCurveFile;
 
 namespace {
 

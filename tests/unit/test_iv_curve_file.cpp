@@ -1,5 +1,5 @@
 #include "KelvraFileFunctions/FileFunctions.h"
-#include "presenters/IVCurveFile.h"
+#include "KelvraFileFunctions/IVCurveFile.h"
 #include "presenters/IVSweepProgress.h"
 #include "support/TestHelpers.h"
 #include "util/Failures.h"
@@ -159,3 +159,5 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestIVCurveFile)
 #include "test_iv_curve_file.moc"
+
+using files::IVCurveFile;

@@ -1,4 +1,4 @@
-#include "presenters/IVCurveFile.h"
+#include "KelvraFileFunctions/IVCurveFile.h"
 
 #include "util/Failures.h"
 
@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+
+namespace files {
 
 namespace {
 
@@ -96,10 +98,10 @@ bool isBlank(const Record& record)
 
 }  // namespace
 
-files::Table IVCurveFile::table(const QList<Curve>& curves)
+Table IVCurveFile::table(const QList<Curve>& curves)
 {
-    files::Table rows;
-    files::Row header;
+    Table rows;
+    Row header;
     qsizetype longest = 0;
     for (const Curve& curve : curves) {
         header << curve.label + voltageHeading << curve.label + currentHeading;
@@ -107,7 +109,7 @@ files::Table IVCurveFile::table(const QList<Curve>& curves)
     }
     rows << header;
     for (qsizetype k = 0; k < longest; ++k) {
-        files::Row row;
+        Row row;
         for (const Curve& curve : curves) {
             if (k < curve.data.voltage.size() && k < curve.data.current.size()) {
                 row << curve.data.voltage.at(k) << curve.data.current.at(k);
@@ -231,3 +233,5 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
     }
     return curves;
 }
+
+}  // namespace files

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace files {
+
 // The file layout of saved IV curves: per curve two columns headed "<label> Voltage (V)"
 // and "<label> Current (A)", one point per row, shorter curves padded at their end with
 // empty cells; comma-separated in ".csv", tab-separated in ".txt" files.
@@ -23,7 +25,7 @@ public:
     static constexpr qint64 MAX_FILE_SIZE = 256LL * 1024 * 1024;
 
     // The table to hand to files::saveToFile: headers, then the points, padded.
-    static files::Table table(const QList<Curve>& curves);
+    static Table table(const QList<Curve>& curves);
 
     // Reads a file in this layout. A file that does not fit fails with util::BadArgument
     // whose message names the line (and column) where it stops fitting; nothing is returned
@@ -32,3 +34,5 @@ public:
     // The same for text already read, with its separator.
     static QList<Curve> parse(const QString& text, QChar separator);
 };
+
+}  // namespace files

@@ -1,0 +1,51 @@
+#include "models/ChannelSwitchOff.h"
+
+#include "util/CommunicationFailure.h"
+#include "util/LogTraceback.h"
+
+#include <QLoggingCategory>
+
+#include <functional>
+#include <utility>
+
+namespace models {
+
+namespace {
+Q_LOGGING_CATEGORY(lcChannelSwitchOff, "models.ChannelSwitchOff")
+}  // namespace
+
+SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu) noexcept
+{
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"smu1", [&smu] { smu.smu1().setEnabled(false); }},
+        {"smu2", [&smu] { smu.smu2().setEnabled(false); }},
+        {"vsense1", [&smu] { smu.vsense1().setEnabled(false); }},
+        {"vsense2", [&smu] { smu.vsense2().setEnabled(false); }},
+    };
+    SwitchOffOutcome outcome;
+    bool unitGone = false;
+    for (const auto& [channel, step] : steps) {
+        if (unitGone) {
+            outcome.failed << QLatin1String(channel);
+            continue;
+        }
+        try {
+            step();
+        } catch (const std::exception& failure) {
+            util::logTraceback(lcChannelSwitchOff(), failure);
+            outcome.failed << QLatin1String(channel);
+            if (!outcome.firstFailure) {
+                outcome.firstFailure = std::current_exception();
+            }
+            unitGone = util::isCommunicationFailure(failure);
+        } catch (...) {
+            outcome.failed << QLatin1String(channel);
+            if (!outcome.firstFailure) {
+                outcome.firstFailure = std::current_exception();
+            }
+        }
+    }
+    return outcome;
+}
+
+}  // namespace models

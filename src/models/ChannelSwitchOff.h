@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/KelvraSMU.h"
+
+#include <QStringList>
+
+#include <exception>
+
+namespace models {
+
+// What switching every channel off at the end of a run achieved.
+struct SwitchOffOutcome {
+    // The channels ("smu1" ... "vsense2") that may still be on.
+    QStringList failed;
+    // The first failure met, or null.
+    std::exception_ptr firstFailure;
+
+    bool succeeded() const { return failed.isEmpty(); }
+};
+
+// Switches every channel off, each on its own, so that one that fails does not keep the
+// others on; once a failure shows the unit is gone, the rest are not asked again (each
+// would only wait for the unit again) and count as failed. Throws nothing: the front
+// ends (the command line, the Python module) call it after a failure of their own, which
+// must stay the one reported.
+SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu) noexcept;
+
+}  // namespace models
