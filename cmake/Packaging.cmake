@@ -97,8 +97,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUILLON_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from what the programs link (dpkg-shlibdeps, from dpkg-dev).
+# The libraries come from what the programs link (dpkg-shlibdeps, from dpkg-dev); the Python
+# module adds the interpreter it was built for and numpy.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(QUILLON_PYTHON_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUILLON_PYTHON_DEPENDS}")
+endif()
 # CPack puts the summary above this text and indents each line itself; an empty line
 # becomes the " ." that separates paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillon sets output voltages, ranges and limits of the Kelvra source-measure
@@ -107,7 +111,8 @@ readings to tables and files, and runs current-voltage sweeps. The unit is
 reached over a USB serial port or over Ethernet.
 
 The package holds the desktop program quillon, the command-line front end
-quillon-cli for automation, and quillon-sim, a simulated unit.")
+quillon-cli for automation, the Python module quillon for scripts, and
+quillon-sim, a simulated unit.")
 # cpack installs what the build made; test-package and the README build the needed
 # targets first, so packaging never rebuilds the whole tree on its own.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

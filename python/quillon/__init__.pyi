@@ -1,0 +1,151 @@
+# Type stubs of the quillon package, for editors and type checkers.
+import datetime
+from collections.abc import Callable, Iterable, Iterator
+from types import TracebackType
+from typing import Literal, NamedTuple
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+class CommunicationError(ConnectionError):
+    """The unit could not be reached, went away, or answered nothing usable."""
+
+class Reading(NamedTuple):
+    """One reading of an SMU channel: voltage in V, current in A."""
+
+    voltage: float
+    current: float
+
+class Sample(NamedTuple):
+    """One pass of the measurement loop; a channel that is off reads 0."""
+
+    timestamp: datetime.datetime
+    smu1_voltage: float
+    smu1_current: float
+    smu2_voltage: float
+    smu2_current: float
+    vsense1_voltage: float
+    vsense2_voltage: float
+
+class UnitInfo(NamedTuple):
+    """What the unit reports about itself."""
+
+    board_type: str
+    hardware: str
+    firmware: str
+    serial: str
+    board_number: int
+    mac_address: str
+
+class FoundUnit(NamedTuple):
+    """A unit found by quillon.find()."""
+
+    board: str
+    serial: int
+    address: str
+
+class SmuChannel:
+    """An SMU channel of the unit: unit.smu1 or unit.smu2."""
+
+    @property
+    def name(self) -> str: ...
+    voltage: float
+    current_range: int
+    current_limit: float
+    voltage_limit: float
+    osr: int
+    enabled: bool
+    @property
+    def tripped(self) -> bool: ...
+    def measure(self) -> Reading: ...
+
+class VsenseChannel:
+    """A voltage-sense channel of the unit: unit.vsense1 or unit.vsense2."""
+
+    @property
+    def name(self) -> str: ...
+    osr: int
+    enabled: bool
+    def measure(self) -> float: ...
+
+class Curve:
+    """The result of Unit.sweep()."""
+
+    @property
+    def voltage(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def current(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def label(self) -> str: ...
+    @property
+    def channel(self) -> int: ...
+    @property
+    def complete(self) -> bool: ...
+    def save(self, path: str) -> None: ...
+    def __len__(self) -> int: ...
+
+class Stream(Iterator[Sample]):
+    """The samples of the measurement loop, from Unit.stream()."""
+
+    def __iter__(self) -> Stream: ...
+    def __next__(self) -> Sample: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> Stream: ...
+    def __exit__(
+        self,
+        exc_type: type[BaseException] | None,
+        exc: BaseException | None,
+        traceback: TracebackType | None,
+    ) -> Literal[False]: ...
+
+class Unit:
+    """One opened source-measure unit: quillon.open(address)."""
+
+    @property
+    def address(self) -> str: ...
+    @property
+    def board_type(self) -> Literal["full", "half"]: ...
+    @property
+    def closed(self) -> bool: ...
+    @property
+    def info(self) -> UnitInfo: ...
+    @property
+    def smu1(self) -> SmuChannel: ...
+    @property
+    def smu2(self) -> SmuChannel: ...
+    @property
+    def vsense1(self) -> VsenseChannel: ...
+    @property
+    def vsense2(self) -> VsenseChannel: ...
+    fan: bool
+    led: bool
+    shutter: bool
+    def sweep(
+        self,
+        *,
+        channel: int = 1,
+        start: float,
+        end: float,
+        step: float,
+        settle: float = 0.0,
+        hysteresis: bool = False,
+        current_range: Literal["auto"] | int = "auto",
+        secondary_voltage: float = 0.0,
+        osr: int = 5,
+        label: str | None = None,
+        progress: Callable[[int, int, float, float], object] | None = None,
+    ) -> Curve: ...
+    def stream(self, *, interval: float = 0.0, duration: float | None = None) -> Stream: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> Unit: ...
+    def __exit__(
+        self,
+        exc_type: type[BaseException] | None,
+        exc: BaseException | None,
+        traceback: TracebackType | None,
+    ) -> Literal[False]: ...
+
+def open(address: str) -> Unit: ...
+def find(discovery_address: str | Iterable[str] | None = None, network_only: bool = False) -> list[FoundUnit]: ...

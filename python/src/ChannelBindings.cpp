@@ -1,0 +1,92 @@
+#include "Bindings.h"
+#include "LoopStream.h"
+#include "Pybind.h"
+#include "QStringCaster.h"
+#include "SmuChannelHandle.h"
+#include "SweepCurve.h"
+#include "VsenseChannelHandle.h"
+
+namespace py = pybind11;
+
+namespace pyquillon {
+
+void bindChannels(py::module_& module)
+{
+    py::class_<SmuChannelHandle>(module, "SmuChannel",
+                                 "An SMU channel of the unit: unit.smu1 or unit.smu2.\n\n"
+                                 "Every property reads or writes the unit in one exchange. A value outside what the "
+                                 "window's fields accept raises ValueError before anything is sent; a lost unit "
+                                 "raises quillon.CommunicationError. While a stream runs, writes go to its loop, "
+                                 "which performs them before its next pass; reads are refused then.")
+        .def_property_readonly("name", &SmuChannelHandle::name, "'smu1' or 'smu2'.")
+        .def_property("voltage", &SmuChannelHandle::voltage, &SmuChannelHandle::setVoltage,
+                      "The output voltage set, in V: -10.5 to 10.5.")
+        .def_property("current_range", &SmuChannelHandle::currentRange, &SmuChannelHandle::setCurrentRange,
+                      "The current range: 1 (the largest, 200 mA) to 5 (the smallest, 20 uA). Setting it also "
+                      "sets the range's own current limit.")
+        .def_property("current_limit", &SmuChannelHandle::currentLimit, &SmuChannelHandle::setCurrentLimit,
+                      "The current limit, in A, within what the current range allows (once this object has read "
+                      "or set the range; any range's bounds before that).")
+        .def_property("voltage_limit", &SmuChannelHandle::voltageLimit, &SmuChannelHandle::setVoltageLimit,
+                      "The voltage limit, in V: above 0 up to 10.5.")
+        .def_property("osr", &SmuChannelHandle::osr, &SmuChannelHandle::setOsr,
+                      "The oversampling rate code, 1 to 9: higher is slower and quieter.")
+        .def_property("enabled", &SmuChannelHandle::enabled, &SmuChannelHandle::setEnabled,
+                      "Whether the output is on: read from the unit when it was opened, then as set here "
+                      "(reading it sends nothing).")
+        .def_property_readonly("tripped", &SmuChannelHandle::tripped,
+                               "Whether the channel is at its current or voltage limit now.")
+        .def("measure", &SmuChannelHandle::measure,
+             "Measures the channel once: a quillon.Reading(voltage, current) in V and A.")
+        .def("__repr__", &SmuChannelHandle::repr);
+
+    py::class_<VsenseChannelHandle>(module, "VsenseChannel",
+                                    "A voltage-sense channel of the unit: unit.vsense1 or unit.vsense2.")
+        .def_property_readonly("name", &VsenseChannelHandle::name, "'vsense1' or 'vsense2'.")
+        .def_property("osr", &VsenseChannelHandle::osr, &VsenseChannelHandle::setOsr,
+                      "The oversampling rate code, 1 to 9.")
+        .def_property("enabled", &VsenseChannelHandle::enabled, &VsenseChannelHandle::setEnabled,
+                      "Whether the channel is on (as read when the unit was opened, then as set here).")
+        .def("measure", &VsenseChannelHandle::measure, "Measures the voltage once, in V.")
+        .def("__repr__", &VsenseChannelHandle::repr);
+}
+
+void bindCurveAndStream(py::module_& module)
+{
+    py::class_<SweepCurve>(module, "Curve",
+                           "The result of Unit.sweep(): the set voltages' readings and the settings that made "
+                           "them.")
+        .def_property_readonly("voltage", &SweepCurve::voltage, "The measured voltages in V, a read-only numpy array.")
+        .def_property_readonly("current", &SweepCurve::current, "The measured currents in A, a read-only numpy array.")
+        .def_property_readonly("label", &SweepCurve::label,
+                               "The curve's label in saved files: the sweep's label, or 'Measurement 1'.")
+        .def_property_readonly(
+            "channel", [](const SweepCurve& curve) { return curve.settings().voltage_source; },
+            "The SMU channel that swept: 1 or 2.")
+        .def_property_readonly("complete", &SweepCurve::complete,
+                               "False when a stop ended the sweep before its last point.")
+        .def("save", &SweepCurve::save, py::arg("path"),
+             "Writes the curve in the IV tab's layout: two columns headed 'LABEL Voltage (V)' and 'LABEL Current "
+             "(A)', comma-separated for a name ending in .csv, tab-separated for .txt (ValueError for any other). "
+             "The file is replaced whole or left as it was; OSError when it cannot be written.")
+        .def("__len__", &SweepCurve::size)
+        .def("__repr__", &SweepCurve::repr);
+
+    py::class_<LoopStream>(module, "Stream",
+                           "The samples of the measurement loop, from Unit.stream(): an iterator, and a context "
+                           "manager that ends the loop when its block is left.")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &LoopStream::next)
+        .def("close", &LoopStream::close, "Ends the loop, leaving the channels as they are.")
+        .def("__enter__", [](py::object self) { return self; })
+        .def(
+            "__exit__",
+            [](LoopStream& stream, const py::object& type, const py::object&, const py::object&) {
+                stream.exit(type);
+                return false;
+            },
+            "Ends the loop: by Ctrl+C with every channel switched off, else leaving them as they are.")
+        .def("__repr__", &LoopStream::repr);
+}
+
+}  // namespace pyquillon

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Pybind.h"
+
+namespace pyquillon {
+
+// The failures of the core libraries as a script meets them: a value out of bounds or a
+// setting the unit cannot take is a ValueError, a file that cannot be written an OSError,
+// a lost or babbling unit a quillon.CommunicationError (a ConnectionError), anything else
+// a RuntimeError; each with the message the command line prints.
+void registerErrors(pybind11::module_& module);
+
+// quillon.CommunicationError, once registered.
+PyObject* communicationErrorType();
+
+}  // namespace pyquillon

@@ -1,0 +1,56 @@
+#include "PythonTypes.h"
+
+#include <memory>
+
+namespace py = pybind11;
+
+namespace pyquillon {
+
+namespace {
+
+// Lives as long as the process: the interpreter may be finalised while the module's
+// types are still referenced, and nothing here may be released after that.
+PythonTypes* types = nullptr;
+
+py::object namedTuple(py::module_& module, const char* name, std::initializer_list<const char*> fields, const char* doc)
+{
+    py::list names;
+    for (const char* field : fields) {
+        names.append(field);
+    }
+    py::object type = py::module_::import("collections").attr("namedtuple")(name, names);
+    type.attr("__module__") = "quillon";
+    type.attr("__doc__") = doc;
+    module.add_object(name, type);
+    return type;
+}
+
+}  // namespace
+
+void PythonTypes::create(py::module_& module)
+{
+    types = new PythonTypes;
+    types->reading = namedTuple(module, "Reading", {"voltage", "current"},
+                                "One reading of an SMU channel: voltage in V, current in A.");
+    types->sample = namedTuple(module, "Sample",
+                               {"timestamp", "smu1_voltage", "smu1_current", "smu2_voltage", "smu2_current",
+                                "vsense1_voltage", "vsense2_voltage"},
+                               "One pass of the measurement loop: when it ended (a local datetime) and the six "
+                               "readings in V and A; a channel that is off reads 0.");
+    types->unitInfo =
+        namedTuple(module, "UnitInfo", {"board_type", "hardware", "firmware", "serial", "board_number", "mac_address"},
+                   "What the unit reports about itself: board type ('full' or 'half'), hardware and "
+                   "firmware versions, the serial number in hexadecimal, its board number, and the "
+                   "MAC address.");
+    types->foundUnit = namedTuple(module, "FoundUnit", {"board", "serial", "address"},
+                                  "A unit found by quillon.find(): its name as the tool bar lists it "
+                                  "('R4417-1234'), its board number and the address to open it by.");
+    types->datetimeFromTimestamp = py::module_::import("datetime").attr("datetime").attr("fromtimestamp");
+}
+
+const PythonTypes& PythonTypes::get()
+{
+    return *types;
+}
+
+}  // namespace pyquillon

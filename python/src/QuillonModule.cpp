@@ -1,0 +1,29 @@
+// The Python module quillon (its compiled part, quillon._core): the unit model, sweep engine,
+// measurement loop, unit search and data file writers that the window and quillon-cli use.
+#include "Bindings.h"
+#include "LogRelay.h"
+#include "Pybind.h"
+#include "PythonErrors.h"
+#include "PythonTypes.h"
+#include "models/data_models/RecordTypes.h"
+#include "util/AppInfo.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(_core, module)
+{
+    module.doc() = "Compiled part of the quillon package; import quillon instead.";
+    module.attr("__version__") = util::AppInfo::VERSION;
+    pyquillon::LogRelay::install();
+    models::registerRecordTypes();
+    // The types and signatures help() shows name the package, not its compiled part: the
+    // bindings read the module's name when they are made.
+    const py::object ownName = module.attr("__name__");
+    module.attr("__name__") = "quillon";
+    pyquillon::registerErrors(module);
+    pyquillon::PythonTypes::create(module);
+    pyquillon::bindChannels(module);
+    pyquillon::bindCurveAndStream(module);
+    pyquillon::bindUnit(module);
+    module.attr("__name__") = ownName;
+}

@@ -1,0 +1,62 @@
+#include "SweepCurve.h"
+
+#include "KelvraFileFunctions/FileFunctions.h"
+#include "cli/IvCommand.h"
+#include "util/NumberText.h"
+
+#include <algorithm>
+
+namespace py = pybind11;
+
+namespace pyquillon {
+
+SweepCurve::SweepCurve(models::IVCurveMap points, models::IVCurveSettings settings, bool complete)
+    : m_points(std::move(points)), m_settings(std::move(settings)),
+      m_label(cli::IvCommand::curveLabel(m_settings.plot_label)), m_complete(complete)
+{
+}
+
+py::array_t<double> SweepCurve::array(const QList<double>& values)
+{
+    py::array_t<double> result(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.cbegin(), values.cend(), result.mutable_data());
+    result.attr("flags").attr("writeable") = false;
+    return result;
+}
+
+py::array_t<double> SweepCurve::voltage()
+{
+    if (!m_voltage) {
+        m_voltage = array(m_points.voltage);
+    }
+    return m_voltage.cast<py::array_t<double>>();
+}
+
+py::array_t<double> SweepCurve::current()
+{
+    if (!m_current) {
+        m_current = array(m_points.current);
+    }
+    return m_current.cast<py::array_t<double>>();
+}
+
+QString SweepCurve::repr() const
+{
+    return QStringLiteral("<quillon.Curve '%1': %2 points on smu%3, %4 V to %5 V in steps of %6 V%7%8>")
+        .arg(m_label)
+        .arg(size())
+        .arg(m_settings.voltage_source)
+        .arg(util::numberText(m_settings.start_voltage), util::numberText(m_settings.end_voltage),
+             util::numberText(m_settings.step_voltage))
+        .arg(m_settings.hysteresis ? QStringLiteral(" and back") : QString(),
+             m_complete ? QString() : QStringLiteral(", stopped early"));
+}
+
+void SweepCurve::save(const QString& path) const
+{
+    const files::Table table = cli::IvCommand::curveTable(m_settings.plot_label, m_points);
+    const py::gil_scoped_release released;
+    files::saveToFile(table, path);
+}
+
+}  // namespace pyquillon

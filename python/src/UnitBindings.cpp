@@ -1,0 +1,103 @@
+#include "Bindings.h"
+#include "Pybind.h"
+#include "QStringCaster.h"
+#include "UnitHandle.h"
+
+namespace py = pybind11;
+
+namespace pyquillon {
+
+namespace {
+
+const char* const sweepDoc =
+    "Runs one IV sweep with the IV tab's engine and returns a quillon.Curve.\n\n"
+    "The SMU channel `channel` (1 or 2) steps from `start` to `end` V in steps of `step` V, waits `settle` s at "
+    "each point and measures; with `hysteresis` it sweeps back to `start` as well. `current_range` is 'auto' "
+    "(automatic ranging) or a fixed range 1 to 5; `osr` the oversampling rate code; a `secondary_voltage` other "
+    "than 0 holds the other SMU channel at that voltage. `label` names the curve in saved files.\n\n"
+    "`progress`, if given, is called after every point as progress(point, points, voltage, current).\n\n"
+    "Settings the window would refuse raise ValueError before anything is sent. The sweep ends with both SMU "
+    "channels off at 0 V, whatever ends it. Ctrl+C (or an exception raised by `progress`) stops it within a "
+    "second; the exception then carries the points measured so far as its `curve` attribute.";
+
+const char* const streamDoc =
+    "Runs the window's measurement loop and returns a quillon.Stream of quillon.Sample tuples.\n\n"
+    "The loop measures the channels that are on, pass after pass. A sample is handed out when `interval` s have "
+    "passed since the previous one (every pass with 0), and the stream ends after `duration` s (never with None). "
+    "At least one channel must be on. Settings written while it runs are performed by the loop between passes. "
+    "A channel that trips its limit is switched off with a RuntimeWarning. Ending the stream (its end, break, "
+    "close()) leaves the channels as they are. Ctrl+C while the stream waits for a sample, or one that leaves the "
+    "stream's own `with` block, switches every channel off, then raises KeyboardInterrupt; a `with quillon.open()` "
+    "block switches them off however it is left.";
+
+}  // namespace
+
+void bindUnit(py::module_& module)
+{
+    py::class_<UnitHandle>(module, "Unit",
+                           "One opened source-measure unit: quillon.open(address).\n\n"
+                           "Use it as a context manager: leaving the `with` block, normally, by an exception or by "
+                           "Ctrl+C, switches every channel off. Every exchange with the unit releases the GIL.")
+        .def_property_readonly("address", &UnitHandle::address, "The address the unit was opened at.")
+        .def_property_readonly("board_type", &UnitHandle::boardType,
+                               "'full' (two SMU and two Vsense channels) or 'half' (one of each).")
+        .def_property_readonly("closed", &UnitHandle::closed, "Whether close() has been called.")
+        .def_property_readonly("info", &UnitHandle::info,
+                               "What the unit reports about itself, a quillon.UnitInfo: board type, hardware and "
+                               "firmware versions, serial number, board number and MAC address.")
+        .def_property_readonly(
+            "smu1", [](UnitHandle& unit) -> SmuChannelHandle& { return unit.smu(1); },
+            py::return_value_policy::reference_internal, "SMU channel 1, a quillon.SmuChannel.")
+        .def_property_readonly(
+            "smu2", [](UnitHandle& unit) -> SmuChannelHandle& { return unit.smu(2); },
+            py::return_value_policy::reference_internal,
+            "SMU channel 2, a quillon.SmuChannel; ValueError on a half board, which has none.")
+        .def_property_readonly(
+            "vsense1", [](UnitHandle& unit) -> VsenseChannelHandle& { return unit.vsense(1); },
+            py::return_value_policy::reference_internal, "Vsense channel 1, a quillon.VsenseChannel.")
+        .def_property_readonly(
+            "vsense2", [](UnitHandle& unit) -> VsenseChannelHandle& { return unit.vsense(2); },
+            py::return_value_policy::reference_internal,
+            "Vsense channel 2, a quillon.VsenseChannel; ValueError on a half board, which has none.")
+        .def_property("fan", &UnitHandle::fan, &UnitHandle::setFan,
+                      "Whether the fan runs (automatically, on firmware that has the fan modes).")
+        .def_property("led", &UnitHandle::led, &UnitHandle::setLed, "Whether the unit's LEDs are lit.")
+        .def_property("shutter", &UnitHandle::shutter, &UnitHandle::setShutter, "Whether the shutter is open.")
+        .def("sweep", &UnitHandle::sweep, py::kw_only(), py::arg("channel") = 1, py::arg("start"), py::arg("end"),
+             py::arg("step"), py::arg("settle") = 0.0, py::arg("hysteresis") = false, py::arg("current_range") = "auto",
+             py::arg("secondary_voltage") = 0.0, py::arg("osr") = 5, py::arg("label") = py::none(),
+             py::arg("progress") = py::none(), sweepDoc)
+        .def("stream", &UnitHandle::stream, py::kw_only(), py::arg("interval") = 0.0, py::arg("duration") = py::none(),
+             streamDoc)
+        .def(
+            "close", [](UnitHandle& unit) { unit.close(false); },
+            "Switches every channel off and closes the unit (later use raises ValueError). Raises "
+            "quillon.CommunicationError when a channel could not be switched off. A second call does nothing.")
+        .def("__enter__", [](py::object self) { return self; })
+        .def(
+            "__exit__",
+            [](UnitHandle& unit, const py::object& type, const py::object&, const py::object&) {
+                // Leaving by an exception: that exception is the one the script sees; a failed
+                // switch-off is only logged then.
+                unit.close(!type.is_none());
+                return false;
+            },
+            "Switches every channel off and closes the unit.")
+        .def("__repr__", &UnitHandle::repr);
+
+    module.def(
+        "open", [](const QString& address) { return UnitHandle::open(address); }, py::arg("address"),
+        "Opens the unit at `address`: an IPv4 address or host name (TCP port 8888), or a serial port "
+        "('/dev/ttyACM0', 'COM3'). Returns a quillon.Unit; use it in a `with` block so that every channel is "
+        "switched off at its end. Raises quillon.CommunicationError when the unit cannot be reached or does not "
+        "answer as a source-measure unit.");
+    module.def("find", &findUnits, py::arg("discovery_address") = py::none(), py::arg("network_only") = false,
+               "Searches for units as the tool bar does and returns a list of quillon.FoundUnit(board, serial, "
+               "address).\n\n"
+               "The network search sends the discovery datagram to `discovery_address` (one IPv4 address, several "
+               "separated by commas, or a list of them); by default to the addresses in QUILLON_DISCOVERY_ADDRESS, "
+               "else those the window's settings hold, else the local network's broadcast. Serial ports are "
+               "searched too unless `network_only`.");
+}
+
+}  // namespace pyquillon

@@ -1,0 +1,44 @@
+"""The examples of docs/python.md, run as written, against a simulated unit of the test's
+own in place of the demo's (and a stream of two seconds in place of a minute)."""
+
+import csv
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+from conftest import ROOT
+
+ADDRESS = "127.0.0.234"
+EXAMPLES = re.findall(r"```python\n(.*?)```", (ROOT / "docs" / "python.md").read_text(), re.S)
+
+
+def run(code, directory):
+    code = code.replace('"127.0.0.42"', f'"{ADDRESS}"').replace("duration=60.0", "duration=2.0")
+    return subprocess.run([sys.executable, "-c", code], cwd=directory, capture_output=True, text=True,
+                          timeout=60, env=dict(os.environ, MPLBACKEND="Agg"))
+
+
+def test_there_are_three_examples():
+    assert len(EXAMPLES) == 3
+
+
+@pytest.mark.parametrize("index", range(3))
+def test_an_example_runs(start_unit, tmp_path, index):
+    sim = start_unit(ADDRESS)
+    result = run(EXAMPLES[index], tmp_path)
+    assert result.returncode == 0, result.stderr
+    commands = sim.commands()
+    assert commands[-2:] == ["vsense1 set enabled False", "vsense2 set enabled False"]
+    if index == 0:
+        assert re.search(r"^1\.5\d* V, 1\.5\d* mA$", result.stdout, re.M), result.stdout
+    elif index == 1:
+        lines = (tmp_path / "resistor.csv").read_text().splitlines()
+        assert lines[0] == "Resistor Voltage (V),Resistor Current (A)"
+        assert len(lines) == 1 + 2 * 41
+    else:
+        rows = list(csv.reader((tmp_path / "log.csv").open()))
+        assert rows[0][:2] == ["timestamp", "smu1_voltage"]
+        assert 2 <= len(rows) - 1 <= 3

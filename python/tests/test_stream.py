@@ -1,0 +1,117 @@
+"""Streams from Python: the loop's samples, interval and duration, settings during a
+stream, Ctrl+C in a child process, a lost unit."""
+
+import datetime
+import signal
+
+import pytest
+
+import quillon
+from conftest import wait_for_line
+
+ADDRESS = "127.0.0.233"
+
+
+@pytest.fixture
+def sim(start_unit):
+    return start_unit(ADDRESS)
+
+
+def test_a_stream_hands_out_the_loops_samples(sim):
+    with quillon.open(ADDRESS) as unit:
+        unit.smu1.voltage = 1.0
+        unit.smu1.enabled = True
+        unit.vsense2.enabled = True
+        sim.clear()
+        before = datetime.datetime.now()
+        samples = []
+        for sample in unit.stream():
+            samples.append(sample)
+            if len(samples) == 5:
+                break
+        after = datetime.datetime.now()
+        # Each pass asks the error flag, measures SMU 1 and Vsense 2; nothing else.
+        assert set(sim.commands()) == {"smu1 get error", "smu1 measure", "vsense2 measure"}
+    for sample in samples:
+        assert isinstance(sample, quillon.Sample)
+        assert before <= sample.timestamp <= after
+        assert sample.smu1_voltage == pytest.approx(1.0, abs=0.01)
+        assert sample.smu1_current == pytest.approx(1e-3, rel=0.01)
+        assert sample.smu2_voltage == sample.smu2_current == sample.vsense1_voltage == 0.0
+    assert [s.timestamp for s in samples] == sorted(s.timestamp for s in samples)
+
+
+def test_interval_and_duration(sim):
+    with quillon.open(ADDRESS) as unit:
+        unit.smu1.enabled = True
+        start = datetime.datetime.now()
+        with unit.stream(interval=0.2, duration=1.0) as stream:
+            samples = list(stream)
+        elapsed = (datetime.datetime.now() - start).total_seconds()
+    assert 1.0 <= elapsed < 2.0
+    assert 4 <= len(samples) <= 6
+    gaps = [(b.timestamp - a.timestamp).total_seconds() for a, b in zip(samples, samples[1:])]
+    assert min(gaps) >= 0.2
+
+
+def test_settings_during_a_stream_go_to_its_loop_and_reads_are_refused(sim):
+    with quillon.open(ADDRESS) as unit:
+        unit.smu1.enabled = True
+        with unit.stream() as stream:
+            next(stream)
+            unit.smu1.voltage = 2.5
+            sim.wait_for(lambda commands: "smu1 set voltage 2.5" in commands)
+            with pytest.raises(RuntimeError, match="while a stream runs"):
+                unit.smu1.voltage
+            with pytest.raises(RuntimeError, match="while a stream runs"):
+                unit.sweep(start=0, end=1, step=0.5)
+            with pytest.raises(ValueError, match="smu1.voltage takes"):
+                unit.smu1.voltage = 20
+            sample = next(stream)
+            while sample.smu1_voltage < 2.4:
+                sample = next(stream)
+        # Ending the stream leaves the channel on.
+        assert unit.smu1.enabled
+        assert unit.smu1.measure().voltage == pytest.approx(2.5, abs=0.01)
+
+
+def test_a_stream_needs_a_channel_that_is_on(sim):
+    with quillon.open(ADDRESS) as unit:
+        sim.clear()
+        with pytest.raises(ValueError, match="no channel of the unit at 127.0.0.233 is on"):
+            unit.stream()
+        assert sim.commands() == []
+
+
+def test_ctrl_c_stops_a_stream_and_switches_off(sim, python_child):
+    child = python_child(f"""
+import quillon
+unit = quillon.open("{ADDRESS}")
+unit.smu1.enabled = True
+unit.vsense1.enabled = True
+with unit.stream(interval=0.05) as stream:
+    for sample in stream:
+        print("sample", flush=True)
+""")
+    wait_for_line(child.stdout, "sample")
+    sim.clear()
+    child.send_signal(signal.SIGINT)
+    _, errors = child.communicate(timeout=1.5)
+    assert child.returncode != 0 and "KeyboardInterrupt" in errors
+    commands = sim.commands()
+    # The stream's own switch-off: the unit was not opened in a block that would do it.
+    assert commands[-3:] == ["smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"], errors
+
+
+def test_a_lost_unit_ends_the_stream_with_communication_error(start_unit):
+    sim = start_unit(ADDRESS)
+    unit = quillon.open(ADDRESS)
+    unit.smu1.enabled = True
+    stream = unit.stream()
+    next(stream)
+    sim.stop()
+    with pytest.raises(quillon.CommunicationError, match="communication with the unit failed"):
+        for _ in stream:
+            pass
+    with pytest.raises(quillon.CommunicationError):
+        unit.close()
