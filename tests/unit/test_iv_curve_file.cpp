@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using files::IVCurveFile;
 using Curve = IVCurveFile::Curve;
 
 namespace {
@@ -159,5 +160,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestIVCurveFile)
 #include "test_iv_curve_file.moc"
-
-using files::IVCurveFile;
