@@ -1,8 +1,9 @@
 // The Data Plot tab under the measurement loop at full rate: six buffers of 9999 samples,
 // the loop running against quillon-sim over loopback TCP with all four channels on, its
 // samples going to the presenter by queued signal as in the program. Reports the GUI
-// thread's busy share, the delay from a sample's emission to the redraw that shows it, and
-// whether the queue of samples waiting for the GUI thread grows.
+// thread's busy share, the delay from a sample's emission until both plots (voltage and
+// current) have painted it on the window, and whether the queue of samples waiting for
+// the GUI thread grows. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_data_plot [seconds]   (default 60)
 #include "KelvraPlotWidgets/SingleYPlot.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,8 +67,33 @@ void fillBuffers(DataPlotPresenter& presenter)
 
 }  // namespace
 
+// Calls `painted` with the plot's index as each of the plots begins a paint on the window.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QList<QWidget*> plots, std::function<void(int)> painted)
+        : m_plots(std::move(plots)), m_painted(std::move(painted))
+    {
+        for (QWidget* plot : m_plots)
+            plot->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted(static_cast<int>(m_plots.indexOf(static_cast<QWidget*>(watched))));
+        return false;
+    }
+
+private:
+    QList<QWidget*> m_plots;
+    std::function<void(int)> m_painted;
+};
+
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("models.*.info=false"));
     const double seconds = argc > 1 ? std::max(1.0, QString::fromLocal8Bit(argv[1]).toDouble()) : 60.0;
@@ -126,14 +153,25 @@ int main(int argc, char* argv[])
     bool finished = false;
     QObject::connect(task->signalsObject(), &models::MeasureSignals::finished, &app, [&] { finished = true; });
 
+    // A sample is shown once both plots have painted a picture replotted after it was drawn.
     SingleYPlot* plot = view.data_plot->voltage_plot;
+    SingleYPlot* other = view.data_plot->current_plot;
+    quint64 drawnAtReplot[2] = {prefilled, prefilled};
+    quint64 drawnAtPaint[2] = {prefilled, prefilled};
     QObject::connect(plot, &QCustomPlot::beforeReplot, &app, [&] { replotStart = clock.nsecsElapsed(); });
     QObject::connect(plot, &QCustomPlot::afterReplot, &app, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        replotMs.push_back(static_cast<double>(now - replotStart) / 1e6);
+        replotMs.push_back(static_cast<double>(clock.nsecsElapsed() - replotStart) / 1e6);
         ++frames;
-        const auto drawn = static_cast<std::size_t>(presenter.samplesDrawn() - prefilled);
-        for (; accounted < drawn && accounted < emitted.size(); ++accounted)
+        drawnAtReplot[0] = presenter.samplesDrawn();
+    });
+    QObject::connect(other, &QCustomPlot::afterReplot, &app, [&] { drawnAtReplot[1] = presenter.samplesDrawn(); });
+    const PaintWatch watch({plot, other}, [&](int which) {
+        if (which < 0)
+            return;
+        drawnAtPaint[which] = drawnAtReplot[which];
+        const qint64 now = clock.nsecsElapsed();
+        const auto shown = static_cast<std::size_t>(std::min(drawnAtPaint[0], drawnAtPaint[1]) - prefilled);
+        for (; accounted < shown && accounted < emitted.size(); ++accounted)
             delaysMs.push_back(static_cast<double>(now - emitted[accounted]) / 1e6);
     });
     QTimer sampler;
@@ -179,7 +217,7 @@ int main(int argc, char* argv[])
                 static_cast<double>(sent) / wall, static_cast<long long>(taken), static_cast<std::size_t>(frames),
                 static_cast<double>(frames) / wall);
     std::printf("  GUI thread busy: %.1f %% (goal < 50 %%)\n", 100.0 * cpu / wall);
-    std::printf("  emission to redraw: median %.1f ms, p99 %.1f ms, max %.1f ms (goal p99 < 50 ms)\n",
+    std::printf("  emission to both plots painted: median %.1f ms, p99 %.1f ms, max %.1f ms (goal p99 < 50 ms)\n",
                 percentile(delaysMs, 0.5), percentile(delaysMs, 0.99), percentile(delaysMs, 1.0));
     std::printf("  one redraw of the voltage plot: median %.1f ms, p99 %.1f ms\n", percentile(replotMs, 0.5),
                 percentile(replotMs, 0.99));

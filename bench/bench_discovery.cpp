@@ -1,6 +1,10 @@
-// How long findSMUs blocks its caller (the GUI thread): with no units, and with two
-// simulated units on the network and on serial lines. Everything stays on loopback.
+// How long a search takes, from the Search click until the list can fill (findSMUs, which
+// the program runs on a worker): with no units, and with two simulated units on the network
+// and on serial lines. Every search pays for the system's real serial-port listing, as the
+// program does; the machine's own ports are then left out so that none is probed, and the
+// simulated units' pseudo-terminals put in. Everything stays on loopback.
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraDeviceFinder/SerialPortListing.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
@@ -22,7 +26,10 @@ finder::KelvraDeviceFinder finderFor(const QStringList& discovery, const QList<f
 {
     finder::FinderSettings settings;
     settings.discovery_addresses = discovery;
-    return finder::KelvraDeviceFinder(settings, [ports] { return ports; });
+    return finder::KelvraDeviceFinder(settings, [ports] {
+        (void)finder::systemSerialPorts();
+        return ports;
+    });
 }
 
 void measure(const char* what, const finder::KelvraDeviceFinder& finder, qsizetype expectedUnits)
@@ -49,7 +56,11 @@ void measure(const char* what, const finder::KelvraDeviceFinder& finder, qsizety
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    std::printf("findSMUs, %d runs each\n", runs);
+    QElapsedTimer listing;
+    listing.start();
+    const qsizetype systemPorts = finder::systemSerialPorts().size();
+    std::printf("findSMUs, %d runs each; the system's port listing (%lld ports) took %.1f ms once\n", runs,
+                static_cast<long long>(systemPorts), static_cast<double>(listing.nsecsElapsed()) / 1e6);
 
     // Nothing listens: the kernel refuses the datagram at once.
     measure("no units, no listener at the discovery address", finderFor({"127.0.0.48"}), 0);

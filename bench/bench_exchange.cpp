@@ -1,6 +1,8 @@
 // One query exchange with a unit, as the unit model makes it: open the connection, write
 // the command, read and format the reply, close. Prints the median and the 90th percentile
-// over TCP and over a serial line; the simulated unit (loopback TCP, a pty paced at 9600
+// over TCP, first as the measurement loop makes it (with the command library's 1 ms pause
+// before the command), then without the pause for the link's own cost, and over a serial
+// line; the simulated unit (loopback TCP, a pty paced at 9600
 // baud) serves unless --address and --serial name a unit of one's own.
 #include "UnitOptions.h"
 #include "support/SimProcess.h"
@@ -91,8 +93,9 @@ int main(int argc, char** argv)
     // Warm up the connection paths before timing them.
     measure(address, vantorix::TCP_PORT, 20, std::nullopt);
 
+    print("TCP, as the loop makes it (1 ms pause)", measure(address, vantorix::TCP_PORT, 200, 0.001));
     print("TCP, \"smu1 measure\", no pause", measure(address, vantorix::TCP_PORT, 1000, std::nullopt));
-    print("TCP, with the 1 ms pause", measure(address, vantorix::TCP_PORT, 200, 0.001));
+    print("serial, as the loop makes it (1 ms pause)", measure(link, 0, 60, 0.001));
     print("serial, \"smu1 measure\", no pause", measure(link, 0, 60, std::nullopt));
     std::printf("%-44s %8.3f ms (every TCP query under the quiet rule)\n", "quiet-rule floor", 70.0);
     return 0;

@@ -112,11 +112,13 @@ void benchAppend(QSettings& settings, long long size)
         QApplication::processEvents();
         repaintNs += timer.nsecsElapsed();
     }
-    std::printf("append size=%lld fill=%.2f us/row (repaint per frame) one by one: logging=%.2f us/row "
-                "repaint=%.0f us/row  memory: resident=%.1f B/row store=%.1f B/row\n",
-                size, fillUs, static_cast<double>(loggingNs) / 1000.0 / more,
-                static_cast<double>(repaintNs) / 1000.0 / more, static_cast<double>(grown) / static_cast<double>(size),
-                storeBytes / static_cast<double>(size));
+    // What the user waits for first: a row at a time with the tab on screen.
+    const double loggingUs = static_cast<double>(loggingNs) / 1000.0 / more;
+    const double repaintUs = static_cast<double>(repaintNs) / 1000.0 / more;
+    std::printf("append size=%lld one-at-a-time=%.1f us/row (logging %.2f + repaint %.0f, tab shown) "
+                "back-to-back=%.2f us/row (repaint per frame)  memory: resident=%.1f B/row store=%.1f B/row\n",
+                size, loggingUs + repaintUs, loggingUs, repaintUs, fillUs,
+                static_cast<double>(grown) / static_cast<double>(size), storeBytes / static_cast<double>(size));
     std::fflush(stdout);
 }
 

@@ -1,10 +1,12 @@
 // Replot time of a plot holding six curves of 9999 noisy points drawn with 3 px pens, as
-// the data plot does after every sample: once with the plot's own fast curves and once
-// with QCustomPlot's stock graph, in the same run on the same data.
+// the data plot does after every sample: with the plot's own fast curves, with
+// QCustomPlot's stock graph (antialiased, the picture the fast curves match) and with the
+// stock graph without antialiasing (the cheap way out, with jagged lines), in the same run
+// on the same data.
 //
 //   bench_replot [fast-repeats [stock-repeats]]
 //
-// The last line reads "replot fast=X ms stock=Y ms" with the two medians.
+// The last line reads "replot fast=X ms stock=Y ms stock-aliased=Z ms" with the medians.
 #include "KelvraPlotWidgets/FastLineGraph.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
 
@@ -44,12 +46,13 @@ std::vector<Series> makeSeries()
     return all;
 }
 
-void fill(SingleYPlot& plot, const std::vector<Series>& series, bool fast)
+void fill(SingleYPlot& plot, const std::vector<Series>& series, bool fast, bool antialiased = true)
 {
     for (int c = 0; c < CURVES; ++c) {
         const QPen pen(QColor(QLatin1String(COLOURS[c])), 3);
         QCPGraph* graph = fast ? plot.addCurve(pen) : new QCPGraph(plot.xAxis, plot.yAxis);
         graph->setPen(pen);
+        graph->setAntialiased(antialiased);
         graph->setData(series[c].x, series[c].y, true);
     }
 }
@@ -81,19 +84,24 @@ int main(int argc, char** argv)
     const std::vector<Series> series = makeSeries();
     SingleYPlot fast(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
     SingleYPlot stock(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
-    for (SingleYPlot* plot : {&fast, &stock}) {
+    SingleYPlot aliased(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
+    for (SingleYPlot* plot : {&fast, &stock, &aliased}) {
         plot->resize(1200, 700);
         plot->show();
     }
     fill(fast, series, true);
     fill(stock, series, false);
+    fill(aliased, series, false, false);
 
     const double fastMs = medianReplotMs(fast, fastRepeats);
     std::printf("fast curves:  median of %d replots %.2f ms\n", fastRepeats, fastMs);
     std::fflush(stdout);
     const double stockMs = medianReplotMs(stock, stockRepeats);
     std::printf("stock graphs: median of %d replots %.2f ms\n", stockRepeats, stockMs);
-    std::printf("speed-up %.1fx\n", stockMs / fastMs);
-    std::printf("replot fast=%.2f ms stock=%.2f ms\n", fastMs, stockMs);
+    const double aliasedMs = medianReplotMs(aliased, stockRepeats);
+    std::printf("stock graphs without antialiasing: median of %d replots %.2f ms\n", stockRepeats, aliasedMs);
+    std::printf("speed-up %.1fx over the antialiased stock graph, %.1fx over the aliased one\n", stockMs / fastMs,
+                aliasedMs / fastMs);
+    std::printf("replot fast=%.2f ms stock=%.2f ms stock-aliased=%.2f ms\n", fastMs, stockMs, aliasedMs);
     return 0;
 }

@@ -1,21 +1,36 @@
-// Start-up time to the first shown main window, and idle memory afterwards.
+// Start-up time to the first painted main window, and resident memory after start-up, of
+// the real program beside a minimal Qt window holding one QCustomPlot, in the same run.
 //
-// Starts the real program (offscreen, temporary settings and log) several times; the window
-// is up when the log says its configuration is loaded, which happens after it was shown.
+// Each run starts a fresh process (offscreen, temporary settings and log, no unit) and
+// times it from the start until it has painted its window: the program logs "Main window
+// painted" once its first paint is done; the minimal window (this benchmark started again
+// with --minimal-window FILE) writes the same into FILE. The two alternate, so both see
+// the same machine.
+//
+//   bench_startup [runs]
+//
+// The last lines read "startup ours=X ms minimal=Y ms ratio=R" and
+// "memory ours=X MB minimal=Y MB", medians.
 #include "support/TestPaths.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
+
+const QByteArray painted = "Main window painted";
 
 double residentMegabytes(qint64 pid)
 {
@@ -31,45 +46,117 @@ double residentMegabytes(qint64 pid)
     return -1;
 }
 
+// The reference: a main window with one plot, shown, and a note once it has been painted.
+int minimalWindow(int argc, char* argv[], const QString& notePath)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto* plot = new QCustomPlot(&window);
+    plot->addGraph();
+    window.setCentralWidget(plot);
+    window.resize(1075, 750);
+    struct Notice : QObject {
+        QString path;
+        bool seen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (!seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+                seen = true;
+                QTimer::singleShot(0, this, [this] {
+                    QFile note(path);
+                    if (note.open(QIODevice::WriteOnly)) {
+                        note.write(painted);
+                    }
+                });
+            }
+            return false;
+        }
+    } notice;
+    notice.path = notePath;
+    app.installEventFilter(&notice);
+    window.show();
+    return QApplication::exec();
+}
+
+struct Run {
+    double milliseconds = -1;
+    double megabytes = -1;
+};
+
+// Starts the program, waits until `note` holds the painted line, lets it settle, measures.
+Run timeOne(const QString& program, const QStringList& arguments, const QString& note, const QString& home)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    process.waitForStarted();
+    Run run;
+    while (clock.elapsed() < 20000) {
+        QFile file(note);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(painted)) {
+            run.milliseconds = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+        QThread::usleep(500);
+    }
+    QThread::msleep(1000);  // let it settle into idle
+    run.megabytes = residentMegabytes(process.processId());
+    process.kill();
+    process.waitForFinished();
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    constexpr int runs = 7;
-    std::vector<double> times;
-    std::vector<double> memory;
-    for (int run = 0; run < runs; ++run) {
-        QTemporaryDir dir;
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), dir.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        const QString log = dir.filePath(QStringLiteral("Kelvra Quillon.log"));
-        QElapsedTimer clock;
-        clock.start();
-        program.start(testpaths::binary("quillon"),
-                      {QStringLiteral("--discovery-address"), QStringLiteral("127.0.0.101")});
-        program.waitForStarted();
-        while (clock.elapsed() < 20000) {
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Configuration loaded")) {
-                break;
-            }
-            QThread::usleep(500);
-        }
-        times.push_back(clock.nsecsElapsed() / 1e6);
-        QThread::msleep(1000);  // let it settle into idle
-        memory.push_back(residentMegabytes(program.processId()));
-        program.kill();
-        program.waitForFinished();
+    if (argc > 2 && QByteArray(argv[1]) == "--minimal-window") {
+        return minimalWindow(argc, argv, QString::fromLocal8Bit(argv[2]));
     }
-    std::sort(times.begin(), times.end());
-    std::sort(memory.begin(), memory.end());
-    std::printf("startup median=%.0f ms (min %.0f, max %.0f) over %d runs\n", times[runs / 2], times.front(),
-                times.back(), runs);
-    std::printf("idle memory median=%.1f MB resident\n", memory[runs / 2]);
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::vector<double> ours;
+    std::vector<double> minimal;
+    std::vector<double> oursMemory;
+    std::vector<double> minimalMemory;
+    for (int run = 0; run < runs; ++run) {
+        {
+            QTemporaryDir dir;
+            // Discovery where no unit answers; no serial port is a unit here either.
+            const Run one = timeOne(testpaths::binary("quillon"), {"--discovery-address", "127.0.0.101"},
+                                    dir.filePath(QStringLiteral("Kelvra Quillon.log")), dir.path());
+            ours.push_back(one.milliseconds);
+            oursMemory.push_back(one.megabytes);
+        }
+        {
+            QTemporaryDir dir;
+            const QString note = dir.filePath(QStringLiteral("painted"));
+            const Run one =
+                timeOne(QCoreApplication::applicationFilePath(), {"--minimal-window", note}, note, dir.path());
+            minimal.push_back(one.milliseconds);
+            minimalMemory.push_back(one.megabytes);
+        }
+        std::printf("run %d: ours %.0f ms, minimal %.0f ms\n", run + 1, ours.back(), minimal.back());
+        std::fflush(stdout);
+    }
+    const double oursMs = median(ours);
+    const double minimalMs = median(minimal);
+    std::printf("startup ours=%.0f ms minimal=%.0f ms ratio=%.2f (medians of %d runs; ours %.0f-%.0f ms)\n", oursMs,
+                minimalMs, oursMs / minimalMs, runs, *std::min_element(ours.begin(), ours.end()),
+                *std::max_element(ours.begin(), ours.end()));
+    std::printf("memory ours=%.1f MB minimal=%.1f MB resident\n", median(oursMemory), median(minimalMemory));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "gui/MainWindow.h"
 #include "models/data_models/IVCurveSettings.h"
 #include "presenters/IVCurvePresenter.h"
+#include "presenters/ToolBarPresenter.h"
 #include "util/AppInfo.h"
 #include "views/MainView.h"
 #include "views/ToolBarView.h"
@@ -99,6 +100,11 @@ int main(int argc, char* argv[])
     discovery.discovery_addresses = {address};
     const finder::KelvraDeviceFinder deviceFinder(discovery, [] { return QList<finder::SerialPortEntry>{}; });
     MainWindow window(settings, deviceFinder);
+    // The first search runs on a worker: connect once it has listed the unit.
+    if (window.toolBarPresenter()->searching()) {
+        QSignalSpy searched(window.toolBarPresenter(), &ToolBarPresenter::search_finished);
+        searched.wait(10000);
+    }
     window.toolBarView()->connect_action->trigger();
     if (!window.smu()) {
         std::fprintf(stderr, "No unit at %s\n", qPrintable(address));

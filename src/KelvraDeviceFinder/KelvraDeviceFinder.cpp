@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
+#include <future>
+
 Q_LOGGING_CATEGORY(lcFinder, "KelvraDeviceFinder")
 
 namespace finder {
@@ -59,8 +61,12 @@ KelvraDeviceFinder::KelvraDeviceFinder(FinderSettings settings, PortLister ports
 UnitMap KelvraDeviceFinder::findSMUs() const
 {
     UnitMap units;
-    QStringList usbCandidates = searchKelvraUsbIds(SMU_PIDS) + searchKelvraUsbIds(POTENTIOSTAT_PIDS);
-    usbCandidates = searchVorkUsb(SMU_PRODUCT_ID, usbCandidates);
+    // The network window is mostly waiting: the serial ports are probed meanwhile. Its
+    // answers are taken up after the USB candidates, so the order of the result stays.
+    std::future<QStringList> network = std::async(std::launch::async, [this] { return searchSmuNetwork(); });
+    const QList<SerialPortEntry> ports = m_ports();
+    QStringList usbCandidates = kelvraUsbIds(ports, SMU_PIDS) + kelvraUsbIds(ports, POTENTIOSTAT_PIDS);
+    usbCandidates = probedPorts(ports, SMU_PRODUCT_ID, usbCandidates);
     for (const QString& port : usbCandidates) {
         try {
             vantorix::Device device(port, 0, USB_TIMEOUT, USB_TIMEOUT);
@@ -75,7 +81,7 @@ UnitMap KelvraDeviceFinder::findSMUs() const
             logSkipped(port, failure);
         }
     }
-    for (const QString& address : searchSmuNetwork()) {
+    for (const QString& address : network.get()) {
         try {
             // A unit takes one command per connection and closes it after: each exchange
             // has a connection of its own, in the order one connection would carry them.
@@ -104,8 +110,13 @@ UnitMap KelvraDeviceFinder::findSMUs() const
 
 QStringList KelvraDeviceFinder::searchKelvraUsbIds(const QList<int>& pid_list) const
 {
+    return kelvraUsbIds(m_ports(), pid_list);
+}
+
+QStringList KelvraDeviceFinder::kelvraUsbIds(const QList<SerialPortEntry>& ports, const QList<int>& pid_list) const
+{
     QStringList names;
-    for (const SerialPortEntry& port : m_ports()) {
+    for (const SerialPortEntry& port : ports) {
         if (port.vendor_id && port.product_id && m_settings.kelvra_vids.contains(*port.vendor_id) &&
             pid_list.contains(*port.product_id)) {
             names.append(port.name);
@@ -116,7 +127,13 @@ QStringList KelvraDeviceFinder::searchKelvraUsbIds(const QList<int>& pid_list) c
 
 QStringList KelvraDeviceFinder::searchVorkUsb(const QString& product_id, QStringList address_list) const
 {
-    for (const SerialPortEntry& port : m_ports()) {
+    return probedPorts(m_ports(), product_id, std::move(address_list));
+}
+
+QStringList KelvraDeviceFinder::probedPorts(const QList<SerialPortEntry>& ports, const QString& product_id,
+                                            QStringList address_list) const
+{
+    for (const SerialPortEntry& port : ports) {
         if (!address_list.contains(port.name) && answersProbe(port.name, product_id)) {
             address_list.append(port.name);
         }

@@ -17,9 +17,10 @@ namespace finder {
 // by the discovery datagram. A candidate that cannot be opened, fails an exchange or gives
 // a serial number that is not hexadecimal is skipped and the search goes on.
 //
-// Threads: runs entirely on the calling thread (the GUI thread), opening and closing its
-// own connections before it returns. It must not run while the program holds a unit's
-// serial port.
+// Threads: findSMUs blocks its caller (the program runs it on a worker, see UnitSearch)
+// and opens and closes its own connections before it returns; the network search runs on
+// a thread of its own meanwhile. It must not run while the program holds a unit's serial
+// port. The port listing is called from those threads.
 class KelvraDeviceFinder {
 public:
     static const QList<int> SMU_PIDS;
@@ -36,7 +37,8 @@ public:
 
     KelvraDeviceFinder(FinderSettings settings, PortLister ports);
 
-    // Board number -> address of every unit found, USB candidates first.
+    // Board number -> address of every unit found, USB candidates first. Lists the serial
+    // ports once and probes them while the network window is open.
     UnitMap findSMUs() const;
     // The ports of the listing with one of the maker's vendor identifiers and a product
     // identifier in pid_list, in listing order.
@@ -54,6 +56,9 @@ private:
     // Board number and board code of the unit on a USB candidate, if it is one of ours.
     std::optional<int> usbUnit(const QString& port) const;
     std::optional<int> networkUnit(const QString& address) const;
+    QStringList kelvraUsbIds(const QList<SerialPortEntry>& ports, const QList<int>& pid_list) const;
+    QStringList probedPorts(const QList<SerialPortEntry>& ports, const QString& product_id,
+                            QStringList address_list) const;
     bool answersProbe(const QString& port, const QString& product_id) const;
 
     FinderSettings m_settings;

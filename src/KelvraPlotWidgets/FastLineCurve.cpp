@@ -12,3 +12,10 @@ void FastLineCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& l
     if (!ThickLinePainter::draw(painter, lines))
         QCPCurve::drawCurveLine(painter, lines);
 }
+
+void FastLineCurve::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& points,
+                                    const QCPScatterStyle& style) const
+{
+    applyScattersAntialiasingHint(painter);
+    m_markers.draw(painter, points, style, mPen);
+}

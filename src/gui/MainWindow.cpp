@@ -2,7 +2,7 @@
 
 #include "KelvraWidgets/Themes.h"
 #include "gui/ThemeChoice.h"
-#include "gui/UpdateChecker.h"
+#include "gui/UpdateCheck.h"
 #include "models/KelvraSMU.h"
 #include "presenters/ControlPanelPresenter.h"
 #include "presenters/DataLoggerPresenter.h"
@@ -77,7 +77,7 @@ MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& fi
       m_ivCurvePresenter(new IVCurvePresenter(m_mainView->iv_curve_view, m_session, settings, this))
 {
     connectSignals();
-    // Runs while only the splash screen is visible.
+    // The search runs on a worker: the window shows at once and fills the list when done.
     m_toolBarPresenter->findDevices();
     initUI();
 }
@@ -223,7 +223,12 @@ void MainWindow::toggleTheme()
 
 void MainWindow::checkForUpdates()
 {
-    UpdateChecker(QUrl(m_addresses.remote_update_url)).checkForUpdates(*m_statusBarView);
+    if (m_updateCheck == nullptr) {
+        m_updateCheck = new UpdateCheck(UpdateChecker(QUrl(m_addresses.remote_update_url)), *m_statusBarView, this);
+    }
+    if (!m_updateCheck->start()) {
+        qCInfo(lcMainWindow) << "An update check is already under way";
+    }
 }
 
 void MainWindow::showErrorDialog(const QString& errorTitle, const QString& message)

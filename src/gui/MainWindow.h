@@ -22,6 +22,7 @@ class QSettings;
 class StatusBarView;
 class ToolBarPresenter;
 class ToolBarView;
+class UpdateCheck;
 
 namespace finder {
 class KelvraDeviceFinder;
@@ -43,8 +44,8 @@ public:
     using UnhandledReporter = std::function<void(std::exception_ptr)>;
 
     // The window reads and writes its state in the given settings store and searches for
-    // units with the given finder; both must outlive it. It searches once and shows itself
-    // while it is being built.
+    // units with the given finder; both must outlive it. It starts a search (which fills the
+    // tool bar's list when it ends) and shows itself while it is being built.
     MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -55,8 +56,11 @@ public:
     void writeWindowConfig();
     void setTheme();
     void toggleTheme();
-    // Asks the update server; the outcome goes to the status bar. Blocks while it waits.
+    // Asks the update server; the outcome goes to the status bar when it comes, and the
+    // window stays usable meanwhile. Ignored while a check runs.
     void checkForUpdates();
+    // The running or last update check; none before the first.
+    UpdateCheck* updateCheck() const { return m_updateCheck; }
 
     void showErrorDialog(const QString& title, const QString& message);
     void showTraceback(const util::ErrorInfo& error);
@@ -120,4 +124,5 @@ private:
     UnhandledReporter m_reportUnhandled;
     QString m_theme;
     QString m_title;
+    UpdateCheck* m_updateCheck = nullptr;
 };

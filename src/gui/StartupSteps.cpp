@@ -6,11 +6,9 @@
 #include "models/data_models/SmuProperties.h"
 #include "models/data_models/SmuUnitSettings.h"
 #include "util/ErrorInfo.h"
-#include "views/MainView.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QSerialPortInfo>
 #include <QWidget>
 #include <qcustomplot.h>
 
@@ -30,16 +28,14 @@ std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDis
         {QStringLiteral("plotting library"), [] { QCustomPlot probe; }},
         {QStringLiteral("icon-font provider"),
          [] { (void)icons::pixmap(QStringLiteral("mdi6.refresh"), icons::defaultColour(), QSize(24, 24)); }},
-        {QStringLiteral("serial-port facility"), [] { (void)QSerialPortInfo::availablePorts(); }},
+        // The search lists the ports itself, on its worker, once per search.
+        {QStringLiteral("serial-port facility")},
         {QStringLiteral("unit discovery"), initialiseDiscovery},
         {QStringLiteral("KelvraWidgets"),
          [] { (void)icons::pixmap(QStringLiteral("mdi6.power"), icons::defaultColour(), QSize(75, 75)); }},
         {QStringLiteral("KelvraPlotWidgets"), [] { SingleYPlot probe; }},
-        {QStringLiteral("views"),
-         [] {
-             MainView probe;
-             probe.ensurePolished();
-         }},
+        // The main window builds the only views there are; a throw-away copy would double it.
+        {QStringLiteral("views")},
         {QStringLiteral("presenters"),
          [] {
              qRegisterMetaType<models::SmuProperties>();

@@ -116,13 +116,21 @@ UpdateChecker::Result UpdateChecker::judge(const QStringList& candidates, const 
 UpdateChecker::Result UpdateChecker::check() const
 {
     qCInfo(lcUpdateCheck) << "Checking for updates";
-    QByteArray body;
     try {
-        body = m_fetcher.fetch(m_url);
+        return conclude(m_fetcher.fetch(m_url));
     } catch (const UpdateFetchError& failure) {
-        util::logTraceback(lcUpdateCheck(), failure);
-        return {Outcome::Error, {}};
+        return failed(failure);
     }
+}
+
+UpdateDownload* UpdateChecker::start(QObject* parent) const
+{
+    qCInfo(lcUpdateCheck) << "Checking for updates";
+    return m_fetcher.start(m_url, parent);
+}
+
+UpdateChecker::Result UpdateChecker::conclude(const QByteArray& body) const
+{
     const Result result = judge(decodings(body), m_runningVersion);
     if (result.outcome == Outcome::UpdateAvailable) {
         qCInfo(lcUpdateCheck) << "Update found";
@@ -132,9 +140,19 @@ UpdateChecker::Result UpdateChecker::check() const
     return result;
 }
 
+UpdateChecker::Result UpdateChecker::failed(const UpdateFetchError& failure)
+{
+    util::logTraceback(lcUpdateCheck(), failure);
+    return {Outcome::Error, {}};
+}
+
 void UpdateChecker::checkForUpdates(StatusBarView& status_bar) const
 {
-    const Result result = check();
+    report(check(), status_bar);
+}
+
+void UpdateChecker::report(const Result& result, StatusBarView& status_bar)
+{
     switch (result.outcome) {
     case Outcome::UpdateAvailable:
         status_bar.updateAvailable(result.version);

@@ -7,12 +7,16 @@
 #include <QString>
 #include <QUrl>
 
+class QObject;
 class StatusBarView;
+class UpdateDownload;
+class UpdateFetchError;
 
 // Asks the maker's server whether a newer release exists: fetches the remote version file,
 // reads the version in it and compares it with the running one. Logs under "gui.MainWindow",
-// as part of the main window's work. Blocks the calling thread while the server is
-// contacted; GUI thread only (it reports to the status bar).
+// as part of the main window's work. `check` blocks the calling thread while the server is
+// contacted; the program uses `start` and `conclude` instead (see UpdateCheck), which
+// leave it free. Reporting to the status bar is for the GUI thread only.
 class UpdateChecker {
 public:
     enum class Outcome { Error, NoUpdate, UpdateAvailable };
@@ -29,6 +33,14 @@ public:
     Result check() const;
     // The whole check; the status bar gets exactly one of its three update calls.
     void checkForUpdates(StatusBarView& status_bar) const;
+
+    // The same check in steps: start the download (owned by parent), then conclude from its
+    // body, or from why there is none.
+    UpdateDownload* start(QObject* parent) const;
+    Result conclude(const QByteArray& body) const;
+    static Result failed(const UpdateFetchError& failure);
+    // Exactly one of the status bar's three update calls.
+    static void report(const Result& result, StatusBarView& status_bar);
 
     // The body's text candidates, most likely first: UTF-16 (a byte-order mark picks the byte
     // order, else little-endian) when the bytes are valid UTF-16, then UTF-8 when valid.

@@ -7,9 +7,13 @@
 
 #include <chrono>
 
-// Fetches the small remote version file over HTTPS, blocking the calling thread until it has
-// the body or has given up. The transfer runs on a thread of its own, so the caller's event
-// loop does not run meanwhile: nothing on the GUI thread can re-enter while it waits.
+class QObject;
+class UpdateDownload;
+
+// Fetches the small remote version file over HTTPS: `fetch` blocks the calling thread until
+// it has the body or has given up (the transfer runs on a thread of its own, so the caller's
+// event loop does not run meanwhile); `start` hands back a download that reports when done
+// and leaves the caller's thread free (the program's way).
 //
 // Rules: HTTPS only, with the server's certificate verified; at most MAXIMUM_REDIRECTS
 // redirects and never one to a less safe address; every network step (connecting, the
@@ -27,16 +31,12 @@ public:
 
     // The response body; fails with UpdateFetchError, saying why, for anything else.
     QByteArray fetch(const QUrl& url) const;
+    // A download under the same rules, started on the calling thread, owned by parent.
+    UpdateDownload* start(const QUrl& url, QObject* parent) const;
 
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
 private:
-    struct Outcome {
-        QByteArray body;
-        QString error;
-    };
-    Outcome fetchOnThisThread(const QUrl& url) const;
-
     std::chrono::milliseconds m_timeout;
     QList<QSslCertificate> m_extraCaCertificates;
 };

@@ -1,5 +1,6 @@
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/Themes.h"
+#include "gui/FirstPaintNotice.h"
 #include "gui/MainWindow.h"
 #include "gui/QuillonApplication.h"
 #include "gui/SplashScreen.h"
@@ -102,6 +103,7 @@ int main(int argc, char* argv[])
         errorHandler.handle(std::current_exception());
         return 1;
     }
+    new FirstPaintNotice(window.get());
     window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
     app.setDialogParent(window.get());
     splash.finish(window.get());

@@ -1,6 +1,6 @@
 #include "presenters/ToolBarPresenter.h"
 
-#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraDeviceFinder/UnitSearch.h"
 #include "views/ToolBarView.h"
 
 #include <QAction>
@@ -10,8 +10,9 @@
 Q_LOGGING_CATEGORY(lcToolBarPresenter, "presenters.ToolBarPresenter")
 
 ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDeviceFinder& finder, QObject* parent)
-    : QObject(parent), m_view(view), m_finder(finder)
+    : QObject(parent), m_view(view), m_search(new finder::UnitSearch(finder, this))
 {
+    connect(m_search, &finder::UnitSearch::finished, this, &ToolBarPresenter::showUnits);
     // triggered fires for clicks only; toggled, which the view follows, for every change.
     connect(m_view->search_action, &QAction::triggered, this, &ToolBarPresenter::findDevices);
     connect(m_view->connect_action, &QAction::triggered, this, &ToolBarPresenter::connectClicked);
@@ -39,10 +40,32 @@ QString ToolBarPresenter::addressOf(const QString& entry)
     return address;
 }
 
+QString ToolBarPresenter::searchingText()
+{
+    return tr("Searching for Source Measure Units\u2026");
+}
+
 void ToolBarPresenter::findDevices()
 {
+    if (!m_search->start()) {
+        qCInfo(lcToolBarPresenter) << "A search is already under way";
+        return;
+    }
+    // Connect has nothing to act on until the search ends: the list is empty meanwhile.
     m_view->address_box->clear();
-    const finder::UnitMap units = m_finder.findSMUs();
+    m_view->address_box->setPlaceholderText(searchingText());
+    m_view->connect_action->setEnabled(false);
+}
+
+bool ToolBarPresenter::searching() const
+{
+    return m_search->isRunning();
+}
+
+void ToolBarPresenter::showUnits(const finder::UnitMap& units)
+{
+    m_view->address_box->setPlaceholderText({});
+    m_view->address_box->clear();
     for (const auto& [board_number, address] : units) {
         m_view->address_box->addItem(entryText(board_number, address));
     }
@@ -50,6 +73,7 @@ void ToolBarPresenter::findDevices()
         m_view->address_box->setCurrentIndex(0);
     }
     m_view->connect_action->setEnabled(m_view->address_box->count() > 0);
+    emit search_finished();
 }
 
 void ToolBarPresenter::setStartUpProperties(const models::SmuUnitSettings& unit_settings)

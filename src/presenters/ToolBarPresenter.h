@@ -9,11 +9,13 @@ class ToolBarView;
 
 namespace finder {
 class KelvraDeviceFinder;
-}
+class UnitMap;
+class UnitSearch;
+}  // namespace finder
 
 // The logic of the tool bar: it searches for units, fills the address list and turns the
 // user's clicks into signals for the main window. It never talks to the unit itself.
-// GUI thread only.
+// GUI thread only; the search itself runs on a worker, and the bar stays usable meanwhile.
 class ToolBarPresenter : public QObject {
     Q_OBJECT
 
@@ -21,8 +23,11 @@ public:
     // The view and the finder must outlive the presenter.
     ToolBarPresenter(ToolBarView* view, const finder::KelvraDeviceFinder& finder, QObject* parent = nullptr);
 
-    // Searches (blocking) and refills the address list; connect is usable when it found any.
+    // Starts a search: the address list is emptied and says it is searching, and connect is
+    // off until the search ends; then the list is refilled, its first entry selected, and
+    // connect is usable when it found any. Ignored while a search is under way.
     void findDevices();
+    bool searching() const;
     // Shows the unit's switches without sending anything, then the connected state.
     void setStartUpProperties(const models::SmuUnitSettings& unit_settings);
     // The unit could not be opened: back to the not-connected state, then a fresh search.
@@ -34,8 +39,12 @@ public:
     // "R4417-7 (COM3)" for board number 7 at COM3, and back.
     static QString entryText(int board_number, const QString& address);
     static QString addressOf(const QString& entry);
+    // What the empty address list shows while a search runs.
+    static QString searchingText();
 
 signals:
+    // A search has ended and the address list shows its result.
+    void search_finished();
     void connect_signal(const QString& address);
     void disconnect_signal();
     void reset_signal();
@@ -47,7 +56,8 @@ signals:
 private:
     void connectClicked(bool checked);
     void resetClicked();
+    void showUnits(const finder::UnitMap& units);
 
     ToolBarView* m_view;
-    const finder::KelvraDeviceFinder& m_finder;
+    finder::UnitSearch* m_search;
 };

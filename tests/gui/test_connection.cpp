@@ -49,7 +49,12 @@ private:
     std::unique_ptr<MainWindow> makeWindow(const QStringList& discovery)
     {
         m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor(discovery));
-        return std::make_unique<MainWindow>(*m_settings, *m_finder);
+        auto window = std::make_unique<MainWindow>(*m_settings, *m_finder);
+        // The first search runs on a worker; the tests start from its result.
+        if (!windowfixture::searchEnded(*window->toolBarPresenter())) {
+            qWarning("The first search did not end");
+        }
+        return window;
     }
 
     static void prime(const QString& address, bool fanMode, bool darkMode, bool shutter)
@@ -185,6 +190,7 @@ private slots:
                           "The SMU could not be found. Please check the connection and try again.");
         verifyNotConnected(*window);
         QVERIFY(!window->smu());
+        QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-5 (127.0.0.66)"});
         QVERIFY(window->toolBarView()->connect_action->isEnabled());
         const QString log = logText();
@@ -211,6 +217,7 @@ private slots:
         window->toolBarView()->connect_action->trigger();
         QCOMPARE(reported.size(), 1);
         verifyNotConnected(*window);
+        QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-6 (127.0.0.67)"});
     }
 
@@ -237,6 +244,7 @@ private slots:
         verifyErrorDialog(*window, "Communication Error",
                           "The connection to the SMU has been lost. Please check the connection and try again.");
         verifyNotConnected(*window);
+        QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(entries(bar->address_box), QStringList());
         QVERIFY(!bar->connect_action->isEnabled());
         QVERIFY(logText().contains(QStringLiteral(" - presenters.ControlPanelPresenter - ERROR - ")));
@@ -297,6 +305,7 @@ private slots:
         verifyErrorDialog(*window, "Communication Error",
                           "The connection to the SMU has been lost. Please check the connection and try again.");
         verifyNotConnected(*window);
+        QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(entries(window->toolBarView()->address_box), QStringList());
     }
 };

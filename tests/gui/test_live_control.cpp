@@ -100,6 +100,9 @@ private:
     {
         m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor({sim.address()}));
         auto window = std::make_unique<MainWindow>(*m_settings, *m_finder);
+        if (!windowfixture::searchEnded(*window->toolBarPresenter())) {
+            qWarning("The first search did not end");
+        }
         // The log then holds what connecting sent, not the search.
         sim.clearCommandLog();
         window->toolBarView()->connect_action->trigger();

@@ -1,7 +1,9 @@
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/IconProvider.h"
 #include "gui/MainWindow.h"
+#include "gui/UpdateCheck.h"
 #include "presenters/MenuBarPresenter.h"
+#include "presenters/ToolBarPresenter.h"
 #include "support/SimProcess.h"
 #include "support/WindowFixture.h"
 #include "util/LogFile.h"
@@ -15,11 +17,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,7 +82,12 @@ private:
     std::unique_ptr<MainWindow> makeWindow(const QStringList& discovery = {QStringLiteral("127.0.0.152")})
     {
         m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor(discovery));
-        return std::make_unique<MainWindow>(*m_settings, *m_finder);
+        auto window = std::make_unique<MainWindow>(*m_settings, *m_finder);
+        // The first search runs on a worker; the tests start from its result.
+        if (!windowfixture::searchEnded(*window->toolBarPresenter())) {
+            qWarning("The first search did not end");
+        }
+        return window;
     }
 
 private slots:
@@ -142,7 +152,7 @@ private slots:
         const qsizetype checking = lines.indexOf(QStringLiteral("Checking for updates"));
         const qsizetype loaded = lines.indexOf(QStringLiteral("Configuration loaded"));
         QVERIFY2(loading >= 0 && loading < checking && checking < loaded, qPrintable(lines.join('\n')));
-        QCOMPARE(window->statusBarView()->update_label->text(), QStringLiteral("Error checking for updates."));
+        QTRY_COMPARE(window->statusBarView()->update_label->text(), QStringLiteral("Error checking for updates."));
         window->close();
     }
 
@@ -152,8 +162,72 @@ private slots:
         LogCapture log;
         window->menuBarView()->update_action->trigger();
         QCOMPARE(log.lines().value(0), QStringLiteral("Checking for updates"));
-        QCOMPARE(window->statusBarView()->update_label->text(), QStringLiteral("Error checking for updates."));
+        QTRY_COMPARE(window->statusBarView()->update_label->text(), QStringLiteral("Error checking for updates."));
         window->close();
+    }
+
+    // The search and the update check run beside the window: an event posted while either
+    // is under way is handled at once, not when it ends. A late unit makes the search last
+    // over a second; a server that accepts and never speaks holds the check for its time-out.
+    void windowAnswersWhileSearchingOrChecking_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("search, late unit") << "search";
+        QTest::newRow("update check, silent server") << "update";
+    }
+    void windowAnswersWhileSearchingOrChecking()
+    {
+        QFETCH(QString, what);
+        SimProcess late(QStringLiteral("127.0.0.211"), {"--board-number", "4", "--late", "400"});
+        QVERIFY(late.start());
+        QTcpServer silent;
+        silent.setMaxPendingConnections(0);
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.212"))));
+        silent.pauseAccepting();
+        m_settings->setValue("util.Defaults/remote_update_url",
+                             QStringLiteral("https://127.0.0.212:%1/version.txt").arg(silent.serverPort()));
+        auto window = makeWindow({QStringLiteral("127.0.0.211")});
+        // What the first search asked is not this test's.
+        late.clearCommandLog();
+        const bool search = what == QLatin1String("search");
+        const auto underWay = [&] {
+            return search ? window->toolBarPresenter()->searching()
+                          : window->updateCheck() != nullptr && window->updateCheck()->isRunning();
+        };
+        QAction* action = search ? window->menuBarView()->search_action : window->menuBarView()->update_action;
+
+        // Posted before the request: a blocking request would hold it until it had ended.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 handledAfter = -1;
+        QTimer::singleShot(0, window.get(), [&] { handledAfter = clock.elapsed(); });
+        action->trigger();
+        QTRY_VERIFY(handledAfter >= 0);
+        QVERIFY2(handledAfter < 100, qPrintable(QString::number(handledAfter)));
+        QVERIFY(underWay());
+
+        // And well into it, with the unit answering slowly or the server saying nothing.
+        if (search) {
+            QVERIFY(late.waitForCommandCount(1));
+        }
+        clock.restart();
+        handledAfter = -1;
+        QTimer::singleShot(0, window.get(), [&] { handledAfter = clock.elapsed(); });
+        QTRY_VERIFY(handledAfter >= 0);
+        QVERIFY2(handledAfter < 100, qPrintable(QString::number(handledAfter)));
+        QVERIFY(underWay());
+        // Asked again meanwhile: ignored.
+        action->trigger();
+        if (search) {
+            QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
+            QCOMPARE(late.commandLog(), (QStringList{"serial", "serial", "product id"}));
+            QCOMPARE(window->toolBarView()->address_box->itemText(0), QStringLiteral("R4417-4 (127.0.0.211)"));
+        } else {
+            QVERIFY(window->statusBarView()->update_label->text().isEmpty());
+        }
+        // Closing abandons a check that is still waiting for its server.
+        window->close();
+        window.reset();
     }
 
     void exitWithARunningTaskAsksFirst()
@@ -210,6 +284,7 @@ private slots:
         // The menu's search refills the tool bar's list.
         addresses->clear();
         search->trigger();
+        QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(addresses->count(), 1);
         QCOMPARE(addresses->itemText(0), QStringLiteral("R4417-9 (127.0.0.152)"));
         window->close();

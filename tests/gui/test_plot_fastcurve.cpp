@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -124,6 +125,45 @@ QImage renderParametric(bool fast, const QPen& pen, QRect* area)
     return plot.toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Markers only (no line): a curve of the plot's own beside QCustomPlot's, which paints every
+// marker as a shape. Drawn at `scale` (an export at twice the size, say) with antialiasing.
+QImage renderMarkers(bool fast, const QCPScatterStyle& style, int points, double scale, QRect* area)
+{
+    SingleYPlot plot;
+    plot.resize(500, 300);
+    plot.show();
+    plot.showGrid(false, false);
+    plot.setBackgroundColour(Qt::white);
+    QCPCurve* curve = fast ? plot.addParametricCurve(QPen(Qt::black, 2)) : new QCPCurve(plot.xAxis, plot.yAxis);
+    curve->setLineStyle(QCPCurve::lsNone);
+    curve->setScatterStyle(style);
+    QVector<double> x, y;
+    for (int i = 0; i < points; ++i) {
+        const double v = -0.2 + i * 1.0 / (points - 1);
+        x << v;
+        y << std::min(0.05, 1e-9 * (std::exp(v / 0.026) - 1.0));
+    }
+    curve->setData(x, y);
+    plot.setXRange(-0.25, 0.85);
+    plot.setYRange(-0.005, 0.055);
+    plot.replot();
+    *area =
+        QRect(plot.axisRect()->rect().topLeft() * scale, plot.axisRect()->rect().size() * scale).adjusted(3, 3, -3, -3);
+    return plot.toPixmap(plot.width(), plot.height(), scale).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QPainterPath hexagon()
+{
+    QPainterPath path;
+    for (int corner = 0; corner < 6; ++corner) {
+        const double angle = std::numbers::pi / 3.0 * corner + std::numbers::pi / 6.0;
+        const QPointF point(3.0 * std::cos(angle), 3.0 * std::sin(angle));
+        corner == 0 ? path.moveTo(point) : path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
 QImage blank(const QSize& size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -134,6 +174,7 @@ QImage blank(const QSize& size)
 }  // namespace
 
 Q_DECLARE_METATYPE(Shape)
+Q_DECLARE_METATYPE(QCPScatterStyle)
 
 class TestPlotFastCurve : public QObject {
     Q_OBJECT
@@ -152,6 +193,8 @@ private slots:
     void monotoneCheck();
     void farOffPointsStayInTheArea();
     void translucentPenIsBlendedOnce();
+    void markersLookLikeTheStockShapes_data();
+    void markersLookLikeTheStockShapes();
 };
 
 void TestPlotFastCurve::looksLikeTheStockGraph_data()
@@ -378,3 +421,37 @@ void TestPlotFastCurve::translucentPenIsBlendedOnce()
 
 QTEST_MAIN(TestPlotFastCurve)
 #include "test_plot_fastcurve.moc"
+
+void TestPlotFastCurve::markersLookLikeTheStockShapes_data()
+{
+    QTest::addColumn<QCPScatterStyle>("style");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("scale");
+    const QColor colour("#A5113F");
+    const QCPScatterStyle hexagons(hexagon(), QPen(colour), QBrush(colour), 7);
+    QTest::newRow("IV tab's hexagons, 1001 points") << hexagons << 1001 << 1.0;
+    QTest::newRow("hexagons, 41 points apart") << hexagons << 41 << 1.0;
+    QTest::newRow("hexagons drawn at twice the size") << hexagons << 201 << 2.0;
+    QTest::newRow("hollow circles, 2 px pen")
+        << QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor("#418FDE"), 2), Qt::NoBrush, 9) << 301 << 1.0;
+    // Drawn shape by shape: a hairline shows an eighth of a pixel.
+    QTest::newRow("crosses") << QCPScatterStyle(QCPScatterStyle::ssCross, QColor("#009639"), 6) << 301 << 1.0;
+}
+
+// Markers are copied from pictures rendered ahead at quarter-pixel offsets: the picture
+// must be the one the shapes themselves give.
+void TestPlotFastCurve::markersLookLikeTheStockShapes()
+{
+    QFETCH(QCPScatterStyle, style);
+    QFETCH(int, points);
+    QFETCH(double, scale);
+    QRect area;
+    const QImage stock = renderMarkers(false, style, points, scale, &area);
+    const QImage fast = renderMarkers(true, style, points, scale, &area);
+    const Difference d = compare(stock, fast, area);
+    const QString figures = QStringLiteral("mean %1, far %2%").arg(d.mean).arg(d.farShare * 100);
+    QVERIFY2(d.mean < 0.5, qPrintable(figures));
+    QVERIFY2(d.farShare < 0.001, qPrintable(figures));
+    const double inkRatio = double(inkOf(fast, area)) / double(inkOf(stock, area));
+    QVERIFY2(inkRatio > 0.98 && inkRatio < 1.02, qPrintable(QString::number(inkRatio)));
+}

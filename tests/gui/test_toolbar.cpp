@@ -257,7 +257,9 @@ private slots:
         Bar bar(finder);
         QVERIFY(!bar.view.connect_action->isEnabled());
 
+        QSignalSpy searched(&bar.presenter, &ToolBarPresenter::search_finished);
         bar.view.search_action->trigger();
+        QVERIFY(searched.wait());
         QCOMPARE(entries(bar.view.address_box), (QStringList{"R4417-7 (127.0.0.60)", "R4417-12 (127.0.0.62)"}));
         QCOMPARE(bar.view.address_box->currentIndex(), 0);
         QVERIFY(bar.view.connect_action->isEnabled());
@@ -279,8 +281,45 @@ private slots:
         QVERIFY(!bar.view.connect_action->isChecked());
         QCOMPARE(bar.view.connect_action->statusTip(), QStringLiteral("Connect to the Source Measure Unit."));
         QVERIFY(bar.view.isEnabled() && bar.view.search_action->isEnabled() && bar.view.address_box->isEnabled());
+        QVERIFY(searched.wait());
         QCOMPARE(entries(bar.view.address_box), QStringList());
         QVERIFY(!bar.view.connect_action->isEnabled());
+    }
+
+    // The search runs on a worker: meanwhile the list says so, connect has nothing to act on,
+    // and a second search is ignored; the unit hears one search's exchanges only.
+    void searchRunsBesideTheBarAndASecondOneIsIgnored()
+    {
+        SimProcess late(QStringLiteral("127.0.0.210"), {"--board-number", "7", "--late", "300"});
+        QVERIFY(late.start());
+        const finder::KelvraDeviceFinder finder = finderFor({"127.0.0.210"});
+        Bar bar(finder);
+        bar.view.address_box->addItem(QStringLiteral("R4417-3 (127.0.0.3)"));
+        bar.view.connect_action->setEnabled(true);
+        QSignalSpy searched(&bar.presenter, &ToolBarPresenter::search_finished);
+        QSignalSpy connecting(&bar.presenter, &ToolBarPresenter::connect_signal);
+
+        bar.view.search_action->trigger();
+        QVERIFY(bar.presenter.searching());
+        QCOMPARE(entries(bar.view.address_box), QStringList());
+        QCOMPARE(bar.view.address_box->placeholderText(), ToolBarPresenter::searchingText());
+        QVERIFY(!bar.view.connect_action->isEnabled());
+        bar.view.connect_action->trigger();
+        QCOMPARE(connecting.count(), 0);
+        // The unit is answering its first question, slowly: the search is under way.
+        QVERIFY(late.waitForCommandCount(1));
+        QVERIFY(bar.presenter.searching());
+        bar.view.search_action->trigger();
+        bar.presenter.findDevices();
+
+        QVERIFY(searched.wait(10000));
+        QCOMPARE(entries(bar.view.address_box), QStringList{"R4417-7 (127.0.0.210)"});
+        QCOMPARE(bar.view.address_box->currentIndex(), 0);
+        QVERIFY(bar.view.connect_action->isEnabled());
+        QVERIFY(!bar.presenter.searching());
+        // Serial number twice and the product, each once: no second search ran.
+        QCOMPARE(late.commandLog(), (QStringList{"serial", "serial", "product id"}));
+        QCOMPARE(searched.count(), 1);
     }
 
     void startUpPropertiesAreShownWithoutSignals_data()
@@ -351,7 +390,9 @@ private slots:
         QVERIFY(unit.start());
         const finder::KelvraDeviceFinder finder = finderFor({"127.0.0.60"});
         Bar bar(finder);
+        QSignalSpy searched(&bar.presenter, &ToolBarPresenter::search_finished);
         bar.presenter.findDevices();
+        QVERIFY(searched.wait());
         bar.view.connect_action->trigger();
         bar.presenter.setStartUpProperties({});
         unit.clearCommandLog();

@@ -1,3 +1,4 @@
+#include "gui/UpdateCheck.h"
 #include "gui/UpdateChecker.h"
 #include "gui/UpdateFetcher.h"
 #include "util/LogFile.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -447,6 +449,66 @@ private slots:
         if (label.startsWith(QLatin1String("Version"))) {
             QVERIFY(bar.update_label->text().contains(QLatin1String("https://downloads.test/quillon")));
         }
+    }
+
+    // The window's check: the same answer, texts and log lines, delivered by the event loop
+    // instead of a wait; asked again while it runs, it starts nothing.
+    void windowCheckAnswersLaterWithoutBlocking_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("update") << QByteArray("/rc") << "Version 2.1.0rc1 available."
+                                << "INFO Update found";
+        QTest::newRow("up to date") << QByteArray("/same") << "Software is up to date."
+                                    << "INFO No update found";
+        QTest::newRow("fetch failed") << QByteArray("/server-error") << "Error checking for updates."
+                                      << "ERROR ";
+        QTest::newRow("not an HTTPS address") << QByteArray("plain") << "Error checking for updates."
+                                              << "ERROR ";
+    }
+    void windowCheckAnswersLaterWithoutBlocking()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, label);
+        QFETCH(QString, logged);
+        const QByteArray url = path == "plain" ? m_server->plainUrl("/rc") : m_server->url(path);
+        StatusBarView bar(nullptr, 60s, QStringLiteral("https://downloads.test/quillon"));
+        UpdateCheck check(checkerFor(url), bar);
+        QSignalSpy finished(&check, &UpdateCheck::finished);
+        const qsizetype requestsBefore = m_server->requests().size();
+        const int plainBefore = m_server->plainConnections();
+        LogCapture log;
+        QVERIFY(check.start());
+        QVERIFY(check.isRunning());
+        QVERIFY(!check.start());
+        QVERIFY(bar.update_label->text().isEmpty());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(QTextDocumentFragment::fromHtml(bar.update_label->text()).toPlainText(), label);
+        QVERIFY(!check.isRunning());
+        QCOMPARE(finished.count(), 1);
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("INFO Checking for updates"));
+        QVERIFY2(lines[1].startsWith(logged), qPrintable(lines[1]));
+        QCOMPARE(m_server->requests().size() - requestsBefore, path == "plain" ? 0 : 1);
+        QCOMPARE(m_server->plainConnections(), plainBefore);
+    }
+
+    void windowCheckGoneWhileWaitingLeavesNoResult()
+    {
+        StatusBarView bar(nullptr, 60s, QStringLiteral("https://downloads.test/quillon"));
+        auto check = std::make_unique<UpdateCheck>(checkerFor(m_server->url("/silent"), 10s), bar);
+        const qsizetype before = m_server->requests().count("/silent");
+        QVERIFY(check->start());
+        // The server has the request and keeps quiet.
+        QTRY_VERIFY(m_server->requests().count("/silent") > before);
+        QElapsedTimer clock;
+        clock.start();
+        check.reset();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCoreApplication::processEvents();
+        QVERIFY(bar.update_label->text().isEmpty());
     }
 
     void addressesCanBeReplacedForOneRun()

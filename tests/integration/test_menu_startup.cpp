@@ -12,8 +12,9 @@ class TestMenuStartup : public QObject {
     Q_OBJECT
 
 private:
-    // Runs the program until its window is up; the log it wrote.
-    static QString runUntilShown(const QTemporaryDir& dir, const QString& settingsText)
+    // Runs the program until its window is up and its log also holds alsoWaitFor; the log it wrote.
+    static QString runUntilShown(const QTemporaryDir& dir, const QString& settingsText,
+                                 const QString& alsoWaitFor = QString())
     {
         const QString config = dir.filePath(QStringLiteral("config"));
         QDir().mkpath(config + QStringLiteral("/Kelvra"));
@@ -46,7 +47,8 @@ private:
             [&] {
                 QFile file(logPath);
                 log = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-                return log.contains(QLatin1String("Configuration loaded")) || program.state() != QProcess::Running;
+                return (log.contains(QLatin1String("Configuration loaded")) && log.contains(alsoWaitFor)) ||
+                       program.state() != QProcess::Running;
             },
             30000);
         program.kill();
@@ -69,7 +71,10 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("work/LICENSE.txt"))));
-        const QString log = runUntilShown(dir, QStringLiteral("[presenters.MenuBarPresenter]\nupdate_on_startup=1\n"));
+        const QString log = runUntilShown(dir, QStringLiteral("[presenters.MenuBarPresenter]\nupdate_on_startup=1\n"),
+                                          QStringLiteral("UpdateFetchError"));
+        // The check starts while the settings are read and ends on its own time, after the
+        // window is up: the window does not wait for it.
         verifyInOrder(
             log, {
                      QStringLiteral(" - presenters.MenuBarPresenter - INFO - License text read from " QUILLON_BINARY_DIR
@@ -77,10 +82,13 @@ private slots:
                      QStringLiteral(" - gui.MainWindow - INFO - Loading configuration"),
                      QStringLiteral(" - gui.MainWindow - INFO - Updating icon and background colours"),
                      QStringLiteral(" - gui.MainWindow - INFO - Checking for updates"),
-                     QStringLiteral(" - gui.MainWindow - ERROR - "),
-                     QStringLiteral("UpdateFetchError"),
                      QStringLiteral(" - gui.MainWindow - INFO - Configuration loaded"),
                  });
+        verifyInOrder(log, {
+                               QStringLiteral(" - gui.MainWindow - INFO - Checking for updates"),
+                               QStringLiteral(" - gui.MainWindow - ERROR - "),
+                               QStringLiteral("UpdateFetchError"),
+                           });
     }
 
     void noUpdateCheckByDefault()

@@ -5,11 +5,13 @@
 // modal question. Header only: the tests that use it link the GUI libraries.
 
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "presenters/ToolBarPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,16 @@ inline finder::KelvraDeviceFinder finderFor(const QStringList& discovery)
     finder::FinderSettings settings;
     settings.discovery_addresses = discovery;
     return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
+}
+
+// Waits until the bar's running search (if any) has filled its list.
+inline bool searchEnded(const ToolBarPresenter& bar, int timeoutMs = 10000)
+{
+    if (!bar.searching()) {
+        return true;
+    }
+    QSignalSpy ended(&bar, &ToolBarPresenter::search_finished);
+    return ended.wait(timeoutMs);
 }
 
 // An empty store in `dir`, named after the running test function.
