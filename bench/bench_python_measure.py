@@ -5,8 +5,8 @@ same machine load. Prints each run's exchange rate, the medians and their ratio.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/bench_python_measure.py [BUILD_DIR] [--rounds N] [--runs N]
 
-Run it through /work/bin/isolated (or any private network namespace): the simulated unit
-listens on 127.0.0.229.
+The simulated unit listens on 127.0.0.229; to run beside a test suite that might use the
+same address, run it in a network namespace of its own (`unshare -n`, loopback brought up).
 """
 
 import argparse
