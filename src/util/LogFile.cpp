@@ -130,6 +130,11 @@ int LogFile::openPrivate(const QString& path, bool truncate, QString* why)
     if (status.st_uid != ::geteuid()) {
         return refuse(QStringLiteral("owned by another user"), fd);
     }
+    // A second name for the same file is as good as a symbolic link to whoever planted it:
+    // truncating ours would empty theirs.
+    if (status.st_nlink > 1) {
+        return refuse(QStringLiteral("the file has another name (a hard link)"), fd);
+    }
     // A file left by an earlier run may have been created more permissively.
     if (::fchmod(fd, 0600) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
         return refuse(QString::fromLocal8Bit(std::strerror(errno)), fd);

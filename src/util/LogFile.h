@@ -19,9 +19,9 @@ public:
     // standard error only.
     static bool install(const QString& path = defaultPath());
     // Opens a log for writing where others may plant things, since its name is predictable
-    // in a directory everyone can write to: never through a symbolic link, never blocking
-    // (a FIFO), and only a regular file owned by this user, which is made readable by the
-    // user alone. The descriptor, or -1 with the reason in `why`.
+    // in a directory everyone can write to: never through a symbolic or hard link, never
+    // blocking (a FIFO), and only a regular file owned by this user, which is made readable
+    // by the user alone. The descriptor, or -1 with the reason in `why`.
     static int openPrivate(const QString& path, bool truncate, QString* why = nullptr);
     static QString path();
     static void uninstall();

@@ -75,6 +75,24 @@ private slots:
         QFile::remove(link);
     }
 
+    void aHardLinkIsNotWrittenThrough_data() { addOpeners(); }
+    void aHardLinkIsNotWrittenThrough()
+    {
+        QFETCH(Opener, open);
+        const QString target = m_dir.filePath(QStringLiteral("records.csv"));
+        const QString link = m_dir.filePath(QStringLiteral("hard.log"));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("kept rows\n");
+        kept.close();
+        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+        QCOMPARE(open(link), false);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept rows\n"));
+        QFile::remove(link);
+        QFile::remove(target);
+    }
+
     void aFileOfAnotherUserIsLeftAlone_data() { addOpeners(); }
     void aFileOfAnotherUserIsLeftAlone()
     {
