@@ -1,5 +1,6 @@
 #include "KelvraFileFunctions/FileFunctions.h"
 
+#include "KelvraFileFunctions/FileReplacement.h"
 #include "util/Failures.h"
 #include "util/NumberText.h"
 
@@ -7,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcFileFunctions, "KelvraFileFunctions.FileFunctions")
 
@@ -112,42 +118,56 @@ QString reasonOf(const QFileDevice& file)
 
 void saveToFile(const Table& rows, const QString& path)
 {
-    const QByteArray bytes = fileBytes(rows, path);
-    // The save replaces the file by renaming; a device or pipe in its place (even behind a
-    // symbolic link) would itself be replaced by a plain file.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile() && !existing.isDir()) {
-        failWrite(path, QStringLiteral("not a regular file"));
+    replaceFile(path, fileBytes(rows, path));
+}
+
+bool isRegularFile(const QString& path)
+{
+    // O_PATH opens the name only, never the pipe or device behind it; fstat then sees what
+    // that name was at this moment.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        failWrite(path, file.errorString());
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = reasonOf(file);
-        file.cancelWriting();
-        failWrite(path, reason);
-    }
-    // Nothing replaces the old file unless the whole text reached the disk.
-    if (!file.commit()) {
-        failWrite(path, reasonOf(file));
-    }
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 void appendToFile(const Table& rows, const QString& path)
 {
     const QByteArray bytes = fileBytes(rows, path);
-    QFile file(path);
+    // Rows sent to a device or a pipe could not be taken back when one fails part way.
+    if (QFileInfo::exists(path) && !isRegularFile(path)) {
+        failWrite(path, QStringLiteral("not a regular file"));
+    }
+    // Not blocking: should a pipe take the file's place after all, opening it for writing
+    // would wait for a reader, for ever if none comes.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        failWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        failWrite(path, QStringLiteral("not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
     // Unbuffered: the rows go straight to the file, and nothing is left in a buffer that
     // would block cutting a failed write back.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         failWrite(path, file.errorString());
     }
     const qint64 sizeBefore = file.size();
     if (file.write(bytes) != bytes.size()) {
         const QString reason = reasonOf(file);
         // A half-written row would shift every column after it; drop it if we can.
-        if (file.isSequential() || !file.resize(sizeBefore)) {
+        if (!file.resize(sizeBefore)) {
             qCWarning(lcFileFunctions).noquote()
                 << "Could not remove a partly written row from" << QDir::toNativeSeparators(path);
         }

@@ -22,9 +22,10 @@ using Item = std::variant<QString, long long, double>;
 using Row = QList<Item>;
 using Table = QList<Row>;
 
-// Replaces the file at `path` with `rows`, all or nothing: the text goes to a temporary file
-// beside it, which takes the old file's place only once it is completely written, so a save
-// that fails part way keeps the file it would have replaced.
+// Replaces the file at `path` with `rows`, all or nothing (files::replaceFile): the text
+// goes to a temporary file beside it, which takes the old file's place only once it is
+// completely written and synced, so a save that fails part way, even at its last step,
+// keeps the file it would have replaced.
 // Throws util::InvalidFileTypeError "Invalid file type: {suffix}." for an extension other
 // than ".csv" or ".txt" (compared exactly), util::EncodingError for text the system encoding
 // cannot hold, util::FileSystemError when the file cannot be created or written, or when
@@ -34,7 +35,13 @@ void saveToFile(const Table& rows, const QString& path);
 // Adds `rows` to the end of the file at `path`, creating it (without a header) if it is
 // missing. The rows have reached the file when the call returns. If the write fails part
 // way, the file is cut back to what it held before, where the file system allows.
-// Throws as saveToFile.
+// Only a regular file takes rows: a device or a pipe is refused, found out without waiting
+// for a reader. Throws as saveToFile.
 void appendToFile(const Table& rows, const QString& path);
+
+// Whether `path` (or what a symbolic link there leads to) is an existing regular file: not
+// missing, not a directory, device or pipe. Found out without opening the file for reading
+// or writing, so a pipe cannot block the caller.
+bool isRegularFile(const QString& path);
 
 }  // namespace files

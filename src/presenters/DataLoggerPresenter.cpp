@@ -250,6 +250,15 @@ void DataLoggerPresenter::setStreamData(bool on)
             tr("The save location %1 is invalid for the following reason: %2").arg(path, failure.message()));
         return;
     }
+    // Rows appended to a pipe or a device could not be taken back, and opening a pipe waits
+    // for a reader: only a regular file takes the stream.
+    if (QFileInfo::exists(m_savePath) && !files::isRegularFile(m_savePath)) {
+        const QString path = QDir::toNativeSeparators(m_savePath);
+        m_savePath.clear();
+        refuseStreaming(tr("Invalid Save Location"), tr("The save location %1 is invalid for the following reason: %2")
+                                                         .arg(path, tr("it is not a regular file")));
+        return;
+    }
     // A link to an existing file counts as the file; a dangling link does not.
     if (!QFileInfo::exists(m_savePath)) {
         try {
@@ -340,10 +349,12 @@ void DataLoggerPresenter::saveData()
         return;
     } catch (const util::Failure& failure) {
         util::logTraceback(lcDataLogger(), failure);
+        // The writer's own words say what went wrong (a full disk, a missing folder).
         emit error_signal(tr("Error Saving Data"),
                           tr("Could not save data to %1, file may be open in another program, or you may not have "
                              "permission to create/overwrite the selected file.")
-                              .arg(QDir::toNativeSeparators(path)));
+                                  .arg(QDir::toNativeSeparators(path)) +
+                              QStringLiteral("\n\n") + failure.message());
         return;
     }
     emit message_signal(tr("Data saved to %1").arg(QDir::toNativeSeparators(path)));

@@ -37,6 +37,7 @@
 #include <numeric>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using models::AllSmuData;
 using models::LongTime;
@@ -389,6 +390,16 @@ private slots:
             << "Invalid Save Location"
             << "The save location {dir}/locked/log.csv is invalid for the following reason: "
                "Save path is not writable";
+        QTest::newRow("a pipe") << "{dir}"
+                                << "pipe"
+                                << "Invalid Save Location"
+                                << "The save location {dir}/pipe.csv is invalid for the following reason: it is not "
+                                   "a regular file";
+        QTest::newRow("a link to a device") << "{dir}"
+                                            << "device"
+                                            << "Invalid Save Location"
+                                            << "The save location {dir}/device.csv is invalid for the following "
+                                               "reason: it is not a regular file";
         QTest::newRow("file cannot be made") << "{dir}"
                                              << "dangling"
                                              << "Error Saving Data"
@@ -409,6 +420,9 @@ private slots:
                                                                    QFileDevice::ReadOther | QFileDevice::ExeOther);
         // A link that leads into a directory that is not there: no file, and none can be made.
         QFile::link(dir + QStringLiteral("/nowhere/x.csv"), dir + QStringLiteral("/dangling.csv"));
+        // Opening a pipe to write waits for a reader: streaming must find out without opening it so.
+        ::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.csv")).constData(), 0666);
+        QFile::link(QStringLiteral("/dev/null"), dir + QStringLiteral("/device.csv"));
 
         Tab tab(*m_settings);
         QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
@@ -430,32 +444,22 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::newRow("directory made unwritable") << "unwritable";
-        QTest::newRow("link to a full device") << "full";
         QTest::newRow("size limit reached mid-row") << "limit";
     }
     void failedAppendKeepsTheRowAndNoPartOfIt()
     {
         QFETCH(QString, fault);
-        if (fault == QLatin1String("full") && !QFileInfo::exists(QStringLiteral("/dev/full"))) {
-            QSKIP("no /dev/full");
-        }
         const QString dir = scratchDir(QStringLiteral("append-") + fault);
         const QString path = dir + QStringLiteral("/log.csv");
-        if (fault == QLatin1String("full")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
-        }
         Tab tab(*m_settings);
         QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
         tab.presenter.setLogData(true);
         tab.stream(dir, QStringLiteral("log"));
         QVERIFY(tab.presenter.isStreaming());
-        QByteArray before;
-        if (fault != QLatin1String("full")) {
-            tab.presenter.logData(sample(1.0));
-            QCOMPARE(errors.count(), 0);
-            before = contents(path);
-            QCOMPARE(before.count('\n'), 2);
-        }
+        tab.presenter.logData(sample(1.0));
+        QCOMPARE(errors.count(), 0);
+        const QByteArray before = contents(path);
+        QCOMPARE(before.count('\n'), 2);
 
         if (fault == QLatin1String("unwritable")) {
             QVERIFY(QFile::remove(path));
@@ -465,11 +469,8 @@ private slots:
             const Unprivileged asUser;
             tab.now += 1.0;
             tab.presenter.logData(sample(2.0));
-        } else if (fault == QLatin1String("limit")) {
-            const FileSizeLimit fullDisk(before.size() + 20);
-            tab.now += 1.0;
-            tab.presenter.logData(sample(2.0));
         } else {
+            const FileSizeLimit fullDisk(before.size() + 20);
             tab.now += 1.0;
             tab.presenter.logData(sample(2.0));
         }
@@ -487,7 +488,7 @@ private slots:
         if (fault == QLatin1String("unwritable")) {
             QVERIFY(!QFileInfo::exists(path));
             QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        } else if (fault == QLatin1String("limit")) {
+        } else {
             QCOMPARE(contents(path), before);
         }
         // Logging goes on into the table.
@@ -671,8 +672,37 @@ private slots:
             << "gone/table.csv" << csv << ""
             << "Error Saving Data"
             << "Could not save data to {dir}/gone/table.csv, file may be open in another program, or you may not "
-               "have permission to create/overwrite the selected file.";
+               "have permission to create/overwrite the selected file.\n\n"
+               "Could not write {dir}/gone/table.csv: No such file or directory";
     }
+    void aSaveThatDoesNotFitKeepsTheOldFile()
+    {
+        const QString dir = scratchDir(QStringLiteral("save-full"));
+        const QString path = dir + QStringLiteral("/table.csv");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's table\n");
+        old.close();
+        Tab tab(*m_settings);
+        QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
+        tab.presenter.setLogData(true);
+        tab.presenter.logData(sample(1.0));
+        tab.dialogs->saveAnswer = {path, QStringLiteral("CSV (Comma delimited) (*.csv)")};
+        {
+            // Room for less than the header: the save fails only as the file is finished.
+            const FileSizeLimit fullDisk(40);
+            tab.view.logger_control->save_action->trigger();
+        }
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(1).toString(),
+                 QStringLiteral("Could not save data to %1, file may be open in another program, or you may not "
+                                "have permission to create/overwrite the selected file.\n\n"
+                                "Could not write %1: File too large")
+                     .arg(path));
+        QCOMPARE(contents(path), QByteArray("yesterday's table\n"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("table.csv")});
+    }
+
     void savingTheTable()
     {
         QFETCH(QString, typed);

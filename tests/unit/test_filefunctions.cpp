@@ -268,8 +268,20 @@ private slots:
         }
     }
 
+    // Small saves fail only when the file is finished (a buffer's flush, the sync, the
+    // close); large ones while writing. Either way the old file stays and the reason is told.
+    void failedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("room");
+        QTest::newRow("large save, little room") << 5000 << 4096;
+        QTest::newRow("small save, no room") << 3 << 0;
+        QTest::newRow("small save cut mid-number") << 100 << 1024;
+    }
     void failedSaveKeepsTheOldFile()
     {
+        QFETCH(int, rows);
+        QFETCH(int, room);
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
         const QString file = scratch.filePath(QStringLiteral("plot.csv"));
@@ -277,17 +289,29 @@ private slots:
         QVERIFY(writeBytes(file, old));
         QString failure;
         {
-            // The new text is far larger than what the "disk" takes.
-            const FileSizeLimit fullDisk(4096);
-            failure = failureOf([&] { files::saveToFile(bigTable(5000), file); });
+            const FileSizeLimit fullDisk(static_cast<rlim_t>(room));
+            failure = failureOf([&] { files::saveToFile(bigTable(rows), file); });
         }
-        QVERIFY2(failure.startsWith(QLatin1String("FileSystemError: ")), qPrintable(failure));
+        QCOMPARE(failure, QStringLiteral("FileSystemError: Could not write %1: File too large").arg(file));
         QCOMPARE(contents(file), old);
         // No half-written temporary file is left beside it either.
         QCOMPARE(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plot.csv")});
         // Once there is room again the same save succeeds.
-        files::saveToFile(bigTable(5000), file);
+        files::saveToFile(bigTable(rows), file);
         QVERIFY(contents(file).startsWith("Sample,Voltage (V)\n0,0.0\n1,0.001\n"));
+    }
+
+    void saveThroughALinkReplacesTheFileItLeadsTo()
+    {
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString file = scratch.filePath(QStringLiteral("real.csv"));
+        const QString link = scratch.filePath(QStringLiteral("link.csv"));
+        QVERIFY(writeBytes(file, "old\n"));
+        QVERIFY(QFile::link(file, link));
+        files::saveToFile({{1LL}}, link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(file), QByteArray("1\n"));
     }
 
     void failedAppendDropsThePartRow()
@@ -318,6 +342,17 @@ private slots:
         const QString failure = failureOf([&] { files::appendToFile({{QStringLiteral("row"), 1.0}}, link); });
         QVERIFY2(failure.startsWith(QLatin1String("FileSystemError: ")), qPrintable(failure));
         QFile::remove(link);
+    }
+
+    void appendToAPipeIsRefusedWithoutWaiting()
+    {
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString pipe = scratch.filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // No reader ever comes: an open that waits for one would hang the test here.
+        const QString failure = failureOf([&] { files::appendToFile({{QStringLiteral("row"), 1.0}}, pipe); });
+        QCOMPARE(failure, QStringLiteral("FileSystemError: Could not write %1: not a regular file").arg(pipe));
     }
 
     void saveLeavesAPipeInPlace()
