@@ -44,7 +44,7 @@ ExitCode CliApplication::run(const QStringList& arguments)
                 },
                 [this](const ListOptions& options) { return ListCommand(options, m_console).run(); },
                 [this](const InfoOptions& options) { return InfoCommand(options, m_console).run(); },
-                [this](const SetOptions& options) { return SetCommand(options, m_console).run(); },
+                [this](const SetOptions& options) { return SetCommand(options, m_console, m_interrupts).run(); },
                 [this](const MeasureOptions& options) {
                     return MeasureCommand(options, m_console, m_interrupts).run();
                 },

@@ -39,21 +39,61 @@ Invocation parseCommandLine(const QStringList& arguments)
         return parseList(rest);
     }
     if (command == QLatin1String("info")) {
-        return parseInfo(rest);
+        return parseInfo(withSerialAddress(rest, command));
     }
     if (command == QLatin1String("set")) {
-        return parseSet(rest);
+        return parseSet(withSerialAddress(rest, command));
     }
     if (command == QLatin1String("measure")) {
-        return parseMeasure(rest);
+        return parseMeasure(withSerialAddress(rest, command));
     }
     if (command == QLatin1String("iv")) {
-        return parseIv(rest);
+        return parseIv(withSerialAddress(rest, command));
     }
     if (command.startsWith(QLatin1Char('-'))) {
         throw UsageError(QStringLiteral("unknown option '%1'; try 'quillon-cli --help'").arg(command));
     }
     throw UsageError(QStringLiteral("unknown command '%1'; try 'quillon-cli --help'").arg(command));
+}
+
+QStringList withSerialAddress(const QStringList& arguments, const QString& command)
+{
+    const QString option = QStringLiteral("--serial");
+    QStringList rest;
+    std::optional<QString> port;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        std::optional<QString> given;
+        if (argument == option) {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(QStringLiteral("%1: --serial takes the path of the unit's serial port").arg(command));
+            }
+            given = arguments.at(++i);
+        } else if (argument.startsWith(option + QLatin1Char('='))) {
+            given = argument.mid(option.size() + 1);
+        } else {
+            rest << argument;
+            continue;
+        }
+        if (port) {
+            throw UsageError(QStringLiteral("%1: --serial is given twice").arg(command));
+        }
+        port = *given;
+    }
+    if (!port) {
+        return arguments;
+    }
+    // The address rule knows a serial port by its place in /dev; the device a link leads to
+    // is there.
+    const QString device = QFileInfo(*port).canonicalFilePath();
+    if (device.isEmpty()) {
+        throw UsageError(QStringLiteral("%1: --serial: %2 does not exist").arg(command, *port));
+    }
+    if (!device.startsWith(QLatin1String("/dev/")) || !QFileInfo(device).exists() || QFileInfo(device).isDir() ||
+        QFileInfo(device).isFile()) {
+        throw UsageError(QStringLiteral("%1: --serial: %2 is not a serial port").arg(command, *port));
+    }
+    return QStringList{device} + rest;
 }
 
 Invocation parseList(const QStringList& arguments)

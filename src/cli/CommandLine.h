@@ -11,6 +11,12 @@ namespace cli {
 // or a file.
 Invocation parseCommandLine(const QStringList& arguments);
 
+// `--serial PATH` (or `--serial=PATH`) among a command's arguments names the unit's serial
+// port in place of ADDRESS, wherever the port is linked from (a link in /tmp to a
+// pseudo-terminal, say): the arguments with the port, resolved to the device it leads to,
+// as the ADDRESS. A plain ADDRESS is a serial port only by its form (COMn, /dev/...).
+QStringList withSerialAddress(const QStringList& arguments, const QString& command);
+
 // The parts for each command: the arguments after the command's name.
 Invocation parseList(const QStringList& arguments);
 Invocation parseInfo(const QStringList& arguments);

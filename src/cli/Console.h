@@ -17,6 +17,10 @@ public:
     bool line(const QString& text) const;
     // Text exactly as given.
     bool write(const QString& text) const;
+    // Rows of results, all or none: when standard output is a file that stops taking them
+    // part way (a full disk, a file-size limit), the file is cut back to where it was, so no
+    // row is left cut short. 0, or the system's error number.
+    int writeRows(const QString& text) const;
     // "quillon-cli: " followed by the message.
     void error(const QString& message) const;
     // Progress and notes, without the program's name.

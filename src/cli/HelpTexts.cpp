@@ -15,7 +15,8 @@ Exit codes:
   3    the unit could not be reached, went away, or answered nothing usable
   4    the output file could not be written
   5    measure: a channel tripped its limit and was switched off
-  130  interrupted by Ctrl+C (143: terminated); the channels were switched off first
+  130  interrupted by Ctrl+C (143: terminated, 129: hung up, the terminal closed); the
+       channels were switched off first
 )HELP";
 
 QString withExitCodes(const char* text)
@@ -40,7 +41,8 @@ Commands:
   iv ADDRESS                           sweep an SMU channel's voltage, record the IV curve
 
 ADDRESS is a serial port (COM3, /dev/ttyACM0) or a network address (192.168.1.40), as
-'quillon-cli list' shows it in parentheses.
+'quillon-cli list' shows it in parentheses. A serial port reached through a path outside
+/dev (a link to it) is given as --serial PATH in place of ADDRESS.
 Run 'quillon-cli COMMAND --help' for the options of a command.
 
 Options:

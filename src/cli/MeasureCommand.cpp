@@ -70,8 +70,8 @@ files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample)
 
 ExitCode MeasureCommand::run()
 {
-    // The output is checked before the unit hears anything, but written only once the unit
-    // is open and set up: a run that cannot start leaves the file that was there.
+    // The output is checked before the unit hears anything, but written only once the first
+    // row exists: a run that records nothing leaves the file that was there.
     const TableWriter writer(m_options.output, m_console);
     writer.checkWritable();
 
@@ -84,15 +84,12 @@ ExitCode MeasureCommand::run()
     try {
         talkingToUnit([&] { switchChannelsOn(*smu); });
         m_interrupts.poll();
-        if (m_interrupts.received() == 0) {
-            writer.save({headerRow()});
-        }
     } catch (...) {
-        switchAllOff(*smu, m_console);
+        switchAllOff(*smu, m_console, m_options.channels);
         throw;
     }
     if (m_interrupts.received() != 0) {
-        switchAllOff(*smu, m_console);
+        switchAllOff(*smu, m_console, m_options.channels);
         return exitCodeForSignal(m_interrupts.received());
     }
     return runLoop(smu);
@@ -161,11 +158,20 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
                              return;
                          }
                          try {
-                             writer.append({sampleRow(sample)});
+                             if (outcome.written == 0) {
+                                 // The file is replaced with the header and its first row at once.
+                                 writer.save({headerRow(), sampleRow(sample)});
+                             } else {
+                                 writer.append({sampleRow(sample)});
+                             }
                              ++outcome.written;
                          } catch (const std::exception& failure) {
                              m_console.error(failureMessage(failure));
-                             // Not lost: the sample that could not be written goes to the terminal.
+                             // Not lost: the sample that could not be written goes to the terminal,
+                             // under the header when the file never got one.
+                             if (outcome.written == 0) {
+                                 m_console.note(TableWriter::rowText(headerRow(), QLatin1Char(',')));
+                             }
                              m_console.note(TableWriter::rowText(sampleRow(sample), QLatin1Char(',')));
                              outcome.outputFailed = true;
                              finish();
@@ -206,7 +212,7 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
     // The loop switches everything off when asked to stop; when it ended by itself or on
     // a failure, make sure nothing is left on.
     if (!outcome.disconnected) {
-        switchAllOff(*smu, m_console);
+        switchAllOff(*smu, m_console, m_options.channels);
     }
     m_console.note(QStringLiteral("%1 samples recorded.").arg(outcome.written));
     return exitCode(outcome, m_interrupts.received());

@@ -2,6 +2,7 @@
 
 #include "cli/CliFailures.h"
 #include "cli/FailureSorting.h"
+#include "cli/InterruptWatcher.h"
 #include "cli/UnitAccess.h"
 
 namespace cli {
@@ -70,8 +71,29 @@ ExitCode SetCommand::run()
 {
     const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
     requireFitted(*smu, m_options.channel);
+    const bool switchingOn = m_options.setting == QLatin1String("enabled") &&
+                             m_options.channel != QLatin1String("unit") && std::get<bool>(m_options.value);
+    if (!switchingOn) {
+        talkingToUnit([&] { apply(*smu, m_options); });
+        return Success;
+    }
+    // From the moment the command may reach the unit, a signal must not leave the channel on
+    // behind the user's back: it is noted and acted on once the exchange is over.
+    m_interrupts.armSwitchOff();
     talkingToUnit([&] { apply(*smu, m_options); });
-    return Success;
+    m_interrupts.poll();
+    if (m_interrupts.received() == 0) {
+        return Success;
+    }
+    m_console.note(QStringLiteral("Interrupted: switching %1 off again.").arg(m_options.channel));
+    SetOptions off = m_options;
+    off.value = false;
+    try {
+        talkingToUnit([&] { apply(*smu, off); });
+    } catch (const std::exception& failure) {
+        m_console.error(QStringLiteral("could not switch %1 off: %2").arg(m_options.channel, failureMessage(failure)));
+    }
+    return exitCodeForSignal(m_interrupts.received());
 }
 
 }  // namespace cli

@@ -7,10 +7,17 @@
 
 namespace cli {
 
+class InterruptWatcher;
+
 // `set`: opens the unit and changes one setting, as the front panel or the tool bar would.
+// A signal that arrives once a channel's switch-on has been sent switches that channel off
+// again before the program ends with the signal's exit code.
 class SetCommand {
 public:
-    SetCommand(SetOptions options, Console console) : m_options(std::move(options)), m_console(console) {}
+    SetCommand(SetOptions options, Console console, InterruptWatcher& interrupts)
+        : m_options(std::move(options)), m_console(console), m_interrupts(interrupts)
+    {
+    }
 
     ExitCode run();
 
@@ -20,6 +27,7 @@ public:
 private:
     SetOptions m_options;
     Console m_console;
+    InterruptWatcher& m_interrupts;
 };
 
 }  // namespace cli

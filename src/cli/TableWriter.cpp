@@ -40,7 +40,13 @@ template <typename Write> void writingTo(const QString& path, Write&& write)
     } catch (const util::InvalidFileTypeError&) {
         throw;
     } catch (const util::Failure& failure) {
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, failure.message()));
+        // The writers name the file too; once is enough.
+        QString why = failure.message();
+        const QString named = QStringLiteral("Could not write %1: ").arg(path);
+        if (why.startsWith(named)) {
+            why = why.mid(named.size());
+        }
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, why));
     }
 }
 
@@ -114,8 +120,10 @@ void TableWriter::print(const files::Table& rows) const
     for (const files::Row& row : rows) {
         text += rowText(row, separator()) + QLatin1Char('\n');
     }
-    if (!m_console.write(text)) {
-        throw OutputError(QStringLiteral("cannot write to standard output: it was closed"));
+    if (const int error = m_console.writeRows(text); error != 0) {
+        const QString why =
+            error == EPIPE ? QStringLiteral("it was closed") : QString::fromLocal8Bit(std::strerror(error));
+        throw OutputError(QStringLiteral("cannot write to standard output: %1").arg(why));
     }
 }
 

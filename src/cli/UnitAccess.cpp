@@ -6,6 +6,8 @@
 #include "models/ChannelSwitchOff.h"
 #include "vantorix/PortPermissionError.h"
 
+#include <QFileInfo>
+
 #include <exception>
 
 namespace cli {
@@ -23,7 +25,12 @@ std::shared_ptr<models::KelvraSMU> openUnit(const QString& address)
     } catch (const util::SerialPortError& failure) {
         throw util::SerialPortError(QStringLiteral("cannot open the unit at %1: %2").arg(address, failure.message()));
     } catch (const util::CommunicationError& failure) {
-        throw util::ConnectionError(QStringLiteral("cannot reach the unit at %1: %2").arg(address, failure.message()));
+        QString message = QStringLiteral("cannot reach the unit at %1: %2").arg(address, failure.message());
+        // A path taken for a host name: the user meant a serial port.
+        if (address.contains(QLatin1Char('/')) && QFileInfo::exists(address)) {
+            message += QStringLiteral(" (a serial port outside /dev is given as --serial %1)").arg(address);
+        }
+        throw util::ConnectionError(message);
     }
 }
 
@@ -35,9 +42,9 @@ void requireFitted(const models::KelvraSMU& smu, const QString& channel)
     }
 }
 
-bool switchAllOff(models::KelvraSMU& smu, const Console& console)
+bool switchAllOff(models::KelvraSMU& smu, const Console& console, const QStringList& switchedOn)
 {
-    const models::SwitchOffOutcome outcome = models::switchEveryChannelOff(smu);
+    const models::SwitchOffOutcome outcome = models::switchEveryChannelOff(smu, switchedOn);
     if (!outcome.succeeded()) {
         QString reason;
         try {
@@ -47,8 +54,22 @@ bool switchAllOff(models::KelvraSMU& smu, const Console& console)
         } catch (...) {
             reason = QStringLiteral("unknown failure");
         }
-        console.error(
-            QStringLiteral("could not switch %1 off: %2").arg(outcome.failed.join(QStringLiteral(", ")), reason));
+        // Named: the channels asked that failed, and of those never asked only the run's own.
+        QStringList tried;
+        QStringList untried;
+        for (const QString& channel : outcome.failed) {
+            if (!outcome.untried.contains(channel)) {
+                tried << channel;
+            } else if (switchedOn.contains(channel)) {
+                untried << channel;
+            }
+        }
+        QString message = QStringLiteral("could not switch %1 off: %2").arg(tried.join(QStringLiteral(", ")), reason);
+        if (!untried.isEmpty()) {
+            message +=
+                QStringLiteral("; %1 not tried, as the unit no longer answers").arg(untried.join(QStringLiteral(", ")));
+        }
+        console.error(message);
     }
     return outcome.succeeded();
 }

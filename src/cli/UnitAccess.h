@@ -17,9 +17,11 @@ std::shared_ptr<models::KelvraSMU> openUnit(const QString& address);
 // unit's board.
 void requireFitted(const models::KelvraSMU& smu, const QString& channel);
 
-// Switches every channel off, for the end of a run and after a failure; a failure of its
-// own is reported as a note and otherwise ignored, so it never hides the first failure.
-// True when every switch-off command went out.
-bool switchAllOff(models::KelvraSMU& smu, const class Console& console);
+// Switches every channel off, for the end of a run and after a failure, the channels this
+// run switched on (`switchedOn`) first; a failure of its own is reported as a note and
+// otherwise ignored, so it never hides the first failure. Once the unit no longer answers
+// nothing more is tried: the note names the channels that failed and those of the run's
+// channels that were left untried, no others. True when every switch-off command went out.
+bool switchAllOff(models::KelvraSMU& smu, const class Console& console, const QStringList& switchedOn);
 
 }  // namespace cli

@@ -14,7 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcChannelSwitchOff, "models.ChannelSwitchOff")
 }  // namespace
 
-SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu) noexcept
+SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu, const QStringList& first) noexcept
 {
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"smu1", [&smu] { smu.smu1().setEnabled(false); }},
@@ -22,24 +22,34 @@ SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu) noexcept
         {"vsense1", [&smu] { smu.vsense1().setEnabled(false); }},
         {"vsense2", [&smu] { smu.vsense2().setEnabled(false); }},
     };
+    QList<const std::pair<const char*, std::function<void()>>*> order;
+    for (const bool wantedFirst : {true, false}) {
+        for (const auto& step : steps) {
+            if (first.contains(QLatin1String(step.first)) == wantedFirst) {
+                order << &step;
+            }
+        }
+    }
     SwitchOffOutcome outcome;
     bool unitGone = false;
-    for (const auto& [channel, step] : steps) {
+    for (const auto* step : order) {
+        const QString channel = QLatin1String(step->first);
         if (unitGone) {
-            outcome.failed << QLatin1String(channel);
+            outcome.failed << channel;
+            outcome.untried << channel;
             continue;
         }
         try {
-            step();
+            step->second();
         } catch (const std::exception& failure) {
             util::logTraceback(lcChannelSwitchOff(), failure);
-            outcome.failed << QLatin1String(channel);
+            outcome.failed << channel;
             if (!outcome.firstFailure) {
                 outcome.firstFailure = std::current_exception();
             }
             unitGone = util::isCommunicationFailure(failure);
         } catch (...) {
-            outcome.failed << QLatin1String(channel);
+            outcome.failed << channel;
             if (!outcome.firstFailure) {
                 outcome.firstFailure = std::current_exception();
             }

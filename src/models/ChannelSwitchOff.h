@@ -12,6 +12,8 @@ namespace models {
 struct SwitchOffOutcome {
     // The channels ("smu1" ... "vsense2") that may still be on.
     QStringList failed;
+    // Those of `failed` that were not asked at all, the unit being gone.
+    QStringList untried;
     // The first failure met, or null.
     std::exception_ptr firstFailure;
 
@@ -19,10 +21,11 @@ struct SwitchOffOutcome {
 };
 
 // Switches every channel off, each on its own, so that one that fails does not keep the
-// others on; once a failure shows the unit is gone, the rest are not asked again (each
-// would only wait for the unit again) and count as failed. Throws nothing: the front
-// ends (the command line, the Python module) call it after a failure of their own, which
-// must stay the one reported.
-SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu) noexcept;
+// others on; the channels in `first` (those the run switched on) go first. Once a failure
+// shows the unit is gone, the rest are not asked again (each would only wait for the unit
+// again) and count as failed and untried. Throws nothing: the front ends (the command
+// line, the Python module) call it after a failure of their own, which must stay the one
+// reported.
+SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu, const QStringList& first = {}) noexcept;
 
 }  // namespace models

@@ -2,6 +2,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -95,6 +96,11 @@ private slots:
         const QString help = out();
         QVERIFY(help.startsWith(QLatin1String("Usage: quillon-cli COMMAND [OPTIONS]")));
         QVERIFY(help.contains(QLatin1String("130  interrupted by Ctrl+C")));
+        // Every code the program ends with is listed, the terminal closing too.
+        for (const char* code :
+             {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  130 ", "143: ", "129: "}) {
+            QVERIFY2(help.contains(QLatin1String(code)), code);
+        }
         QCOMPARE(runCli({"measure", "--help"}), 0);
         QVERIFY(out().contains(QLatin1String("--smuN-voltage V")));
         QCOMPARE(runCli({"--version"}), 0);
@@ -398,6 +404,165 @@ private slots:
         const QStringList log = m_sim->commandLog();
         QCOMPARE(log.mid(log.size() - 3),
                  (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+    }
+
+    // The disk is "full" past `room` bytes: every whole-file save leaves the old file as it
+    // was, says why, ends with exit 4 and puts the data on the terminal instead.
+    void aSaveThatDoesNotFitKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("iv, nothing fits") << QStringList{"iv", "--end", "0.2", "--step", "0.1"} << 0
+                                          << "Measurement 1 Voltage (V),Measurement 1 Current (A)\n0.0,0.0\n";
+        QTest::newRow("iv, cut mid-number") << QStringList{"iv", "--end", "0.2", "--step", "0.1"} << 60
+                                            << "Measurement 1 Voltage (V),Measurement 1 Current (A)\n0.0,0.0\n";
+        QTest::newRow("measure, header and first row")
+            << QStringList{"measure", "--count", "3"} << 100 << "Timestamp,SMU 1 Voltage (V),SMU 1 Current (A)";
+    }
+    void aSaveThatDoesNotFitKeepsTheOldFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, room);
+        QFETCH(QString, printed);
+        const QString address = QStringLiteral("127.0.0.210");
+        QVERIFY(startUnit(address));
+        const QString file = path("kept.csv");
+        QFile::remove(file);
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's run\n");
+        old.close();
+        m_cli = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        m_cli->setProcessEnvironment(environment);
+        m_cli->setChildProcessModifier([room] {
+            const rlimit limit{static_cast<rlim_t>(room), static_cast<rlim_t>(room)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        arguments.insert(1, address);
+        m_cli->start(testpaths::cli(), arguments << "--output" << file);
+        QCOMPARE(finish(), 4);
+        QCOMPARE(fileLines(file), QStringList{"yesterday's run"});
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*kept*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("kept.csv")});
+        const QString messages = err();
+        QVERIFY2(messages.contains(QStringLiteral("cannot write %1: File too large").arg(file)), qPrintable(messages));
+        QVERIFY2((out() + messages).contains(printed), qPrintable(messages));
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >
+                log.lastIndexOf(QStringLiteral("smu1 set enabled True")));
+    }
+
+    void aMeasureThatRecordsNothingLeavesTheFileAsItWas()
+    {
+        // Six commands open the unit and one switches SMU 1 on; the first measurement gets
+        // no reply.
+        const QString address = QStringLiteral("127.0.0.211");
+        QVERIFY(startUnit(address, {QStringLiteral("--drop-after"), QStringLiteral("7")}));
+        const QString file = path("untouched.csv");
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("yesterday's run\n");
+        old.close();
+        QCOMPARE(runCli({"measure", address, "--output", file}), 3);
+        QVERIFY(m_sim->commandLog().contains(QStringLiteral("smu1 set enabled True")));
+        QCOMPARE(fileLines(file), QStringList{"yesterday's run"});
+        QVERIFY(err().contains(QLatin1String("0 samples recorded.")));
+    }
+
+    // Standard output sent to a file that stops growing: whole rows only, and the real cause.
+    void standardOutputToAFullFileKeepsWholeRows()
+    {
+        const QString address = QStringLiteral("127.0.0.212");
+        QVERIFY(startUnit(address));
+        const QString file = path("redirected.csv");
+        QFile::remove(file);
+        m_cli = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_dir.path());
+        m_cli->setProcessEnvironment(environment);
+        m_cli->setStandardOutputFile(file);
+        m_cli->setChildProcessModifier([] {
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        m_cli->start(testpaths::cli(), {"measure", address, "--channels", "smu1,smu2,vsense1,vsense2"});
+        QCOMPARE(finish(), 4);
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY2(bytes.endsWith('\n'), bytes.right(40).constData());
+        for (const QString& line : fileLines(file)) {
+            QCOMPARE(line.count(QLatin1Char(',')), 6);
+        }
+        QVERIFY2(err().contains(QLatin1String("cannot write to standard output: File too large")), qPrintable(err()));
+        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 4), allOff);
+    }
+
+    // The unit gone, the switch-off names only what it tried, and the run's channels it
+    // could not try.
+    void aSwitchOffFailureNamesTheChannelsItTried()
+    {
+        const QString address = QStringLiteral("127.0.0.213");
+        QVERIFY(startUnit(address));
+        const QString file = path("gone.csv");
+        startCli({"measure", address, "--channels", "smu1,smu2", "--output", file});
+        QVERIFY(QTest::qWaitFor([&] { return fileLines(file).size() >= 3; }, 10000));
+        m_sim->stop();
+        QCOMPARE(finish(), 3);
+        const QString messages = err();
+        QVERIFY2(messages.contains(QLatin1String("could not switch smu1 off: ")), qPrintable(messages));
+        QVERIFY2(messages.contains(QLatin1String("; smu2 not tried, as the unit no longer answers")),
+                 qPrintable(messages));
+        QVERIFY2(!messages.contains(QLatin1String("vsense")), qPrintable(messages));
+    }
+
+    // Once the switch-on has gone out, a signal switches the channel off again and says so,
+    // however the signal and the command's exchange overlap.
+    void aSignalAfterSetSwitchedOnSwitchesOffAgain()
+    {
+        const QString address = QStringLiteral("127.0.0.214");
+        int caught = 0;
+        for (int attempt = 0; attempt < 10 && caught < 3; ++attempt) {
+            QVERIFY(startUnit(address));
+            startCli({"set", address, "smu1", "enabled", "on"});
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_sim->commandLog().contains(QStringLiteral("smu1 set enabled True")); }, 10000));
+            interrupt();
+            const int code = finish();
+            const QStringList log = m_sim->commandLog();
+            if (code == 0) {
+                // Done before the signal came: the channel is meant to be on.
+                QCOMPARE(log.last(), QStringLiteral("smu1 set enabled True"));
+                continue;
+            }
+            ++caught;
+            QCOMPARE(code, 130);
+            QTRY_COMPARE(m_sim->commandLog().last(), QStringLiteral("smu1 set enabled False"));
+            const QString messages = err();
+            QVERIFY2(messages.contains(QLatin1String("Interrupted: switching smu1 off again.")), qPrintable(messages));
+            QVERIFY2(!messages.contains(QLatin1String("before anything was switched on")), qPrintable(messages));
+        }
+        QVERIFY2(caught > 0, "no signal arrived while the command was under way");
+    }
+
+    // The simulator's own example: the unit's serial port linked from /tmp.
+    void anExplicitSerialPortMayLieOutsideDev()
+    {
+        const QString link = path("unit-port");
+        QFile::remove(link);
+        QVERIFY(startUnit(QStringLiteral("127.0.0.215"), {QStringLiteral("--serial"), link}));
+        QCOMPARE(runCli({"info", "--serial", link}), 0);
+        QVERIFY2(out().contains(QLatin1String("Address: /dev/")), qPrintable(err()));
+        QCOMPARE(runCli({"set", "--serial=" + link, "smu1", "voltage", "-0.5"}), 0);
+        // Heard once its bytes have crossed the paced line, maybe after the program ended.
+        QTRY_VERIFY(m_sim->commandLog().contains(QStringLiteral("smu1 set voltage -0.5")));
+        // Without --serial the address follows the rule, and the message says what to do.
+        QCOMPARE(runCli({"info", link}), 3);
+        QVERIFY2(err().contains(QStringLiteral("given as --serial %1").arg(link)), qPrintable(err()));
+        QCOMPARE(runCli({"info", "--serial", path("no-such-port")}), 2);
     }
 
     void channelsOfAHalfBoardThatAreNotFittedAreRefused()
