@@ -7,6 +7,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -25,6 +30,13 @@ struct Record {
     throw util::BadArgument(message);
 }
 
+void checkStop(const std::atomic<bool>* stop)
+{
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+        throw IVCurveFile::Cancelled{};
+    }
+}
+
 QString lineText(int line)
 {
     return IVCurveFile::tr("Line %1").arg(line);
@@ -32,7 +44,7 @@ QString lineText(int line)
 
 // Records as the writers write them: items between separators, an item in double quotes
 // may hold the separator, doubled quotes and line breaks.
-QList<Record> records(const QString& text, QChar separator)
+QList<Record> records(const QString& text, QChar separator, const std::atomic<bool>* stop)
 {
     QList<Record> result;
     Record record{1, {}};
@@ -41,6 +53,9 @@ QList<Record> records(const QString& text, QChar separator)
     bool wasQuoted = false;
     int line = 1;
     for (qsizetype k = 0; k < text.size(); ++k) {
+        if ((k & 0xFFFF) == 0) {
+            checkStop(stop);
+        }
         const QChar c = text.at(k);
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -122,7 +137,12 @@ Table IVCurveFile::table(const QList<Curve>& curves)
     return rows;
 }
 
-QList<IVCurveFile::Curve> IVCurveFile::read(const QString& path)
+QString IVCurveFile::quoted(const QString& text)
+{
+    return text.size() <= QUOTED_LENGTH ? text : text.left(QUOTED_LENGTH) + QChar(0x2026);
+}
+
+QList<IVCurveFile::Curve> IVCurveFile::read(const QString& path, const std::atomic<bool>* stop)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     QChar separator;
@@ -133,28 +153,44 @@ QList<IVCurveFile::Curve> IVCurveFile::read(const QString& path)
     } else {
         refuse(tr("Only .csv and .txt files of IV curves can be loaded."));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw util::FileSystemError(tr("Could not open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    const auto cannotOpen = [&path](const QString& why) {
+        throw util::FileSystemError(tr("Could not open %1: %2").arg(QFileInfo(path).fileName(), why));
+    };
+    // Not blocking: opening a pipe for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
     }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        cannotOpen(file.errorString());
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        cannotOpen(tr("it is not a regular file"));
+    }
+    const QString tooLarge = tr("The file is too large: the IV tab loads files of IV curves of up to %1 MB.")
+                                 .arg(MAX_FILE_SIZE / (1024 * 1024));
     if (file.size() > MAX_FILE_SIZE) {
-        refuse(tr("The file is too large to hold IV curves saved by this program."));
+        refuse(tooLarge);
     }
     const QByteArray bytes = file.read(MAX_FILE_SIZE + 1);
     if (bytes.size() > MAX_FILE_SIZE) {
-        refuse(tr("The file is too large to hold IV curves saved by this program."));
+        refuse(tooLarge);
     }
+    checkStop(stop);
     QStringDecoder decoder(QStringDecoder::System);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         refuse(tr("The file is not text in the system's encoding."));
     }
-    return parse(text, separator);
+    return parse(text, separator, stop);
 }
 
-QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separator)
+QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separator, const std::atomic<bool>* stop)
 {
-    QList<Record> lines = records(text, separator);
+    QList<Record> lines = records(text, separator, stop);
     while (!lines.isEmpty() && isBlank(lines.constLast())) {
         lines.removeLast();
     }
@@ -177,13 +213,13 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
             refuse(tr("%1, column %2: expected a heading ending in \"%3\", found \"%4\".")
                        .arg(lineText(header.line))
                        .arg(c + 1)
-                       .arg(voltageHeading.trimmed(), voltage));
+                       .arg(voltageHeading.trimmed(), quoted(voltage)));
         }
         if (!current.endsWith(currentHeading)) {
             refuse(tr("%1, column %2: expected a heading ending in \"%3\", found \"%4\".")
                        .arg(lineText(header.line))
                        .arg(c + 2)
-                       .arg(currentHeading.trimmed(), current));
+                       .arg(currentHeading.trimmed(), quoted(current)));
         }
         const QString label = voltage.chopped(voltageHeading.size());
         if (label != current.chopped(currentHeading.size())) {
@@ -197,6 +233,9 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
 
     QList<bool> ended(columns, false);
     for (qsizetype r = 1; r < lines.size(); ++r) {
+        if ((r & 0x3FF) == 0) {
+            checkStop(stop);
+        }
         const Record& row = lines.at(r);
         if (row.items.size() != columns) {
             refuse(tr("%1: %n item(s) where the headings name %2 columns.", nullptr, static_cast<int>(row.items.size()))
@@ -218,13 +257,14 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
             bool ok = false;
             values[c] = cell.toDouble(&ok);
             if (!ok) {
-                refuse(tr("%1, column %2: \"%3\" is not a number.").arg(lineText(row.line)).arg(c + 1).arg(cell));
+                refuse(
+                    tr("%1, column %2: \"%3\" is not a number.").arg(lineText(row.line)).arg(c + 1).arg(quoted(cell)));
             }
         }
         for (qsizetype c = 0; c < columns; c += 2) {
             if (ended.at(c) != ended.at(c + 1)) {
                 refuse(tr("%1: the voltage and current columns of \"%2\" end at different rows.")
-                           .arg(lineText(row.line), curves.at(c / 2).label));
+                           .arg(lineText(row.line), quoted(curves.at(c / 2).label)));
             }
             if (!ended.at(c)) {
                 curves[c / 2].data.append(values.at(c), values.at(c + 1));

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 namespace files {
 
 // The file layout of saved IV curves: per curve two columns headed "<label> Voltage (V)"
@@ -21,18 +23,29 @@ public:
         models::IVCurveMap data;
     };
 
-    // Files larger than this are no saved curves of ours (a million points a curve, a few).
-    static constexpr qint64 MAX_FILE_SIZE = 256LL * 1024 * 1024;
+    // The largest file the IV tab loads: half a million rows of two curves, far more points
+    // than a sweep makes. Larger files took many seconds and several times their size in
+    // memory to show, for no curve anyone saved here.
+    static constexpr qint64 MAX_FILE_SIZE = 16LL * 1024 * 1024;
+    // A message quotes at most this many characters of a cell or heading it refuses.
+    static constexpr qsizetype QUOTED_LENGTH = 40;
+
+    // Thrown out of read() and parse() when `stop` was set while they ran.
+    struct Cancelled {};
 
     // The table to hand to files::saveToFile: headers, then the points, padded.
     static Table table(const QList<Curve>& curves);
 
     // Reads a file in this layout. A file that does not fit fails with util::BadArgument
     // whose message names the line (and column) where it stops fitting; nothing is returned
-    // then. A file that cannot be read fails with util::FileSystemError.
-    static QList<Curve> read(const QString& path);
+    // then. A file that cannot be read, or is no regular file (a pipe would block), fails
+    // with util::FileSystemError. Any thread; `stop`, when given, may be set from another
+    // thread to end the work early with Cancelled.
+    static QList<Curve> read(const QString& path, const std::atomic<bool>* stop = nullptr);
     // The same for text already read, with its separator.
-    static QList<Curve> parse(const QString& text, QChar separator);
+    static QList<Curve> parse(const QString& text, QChar separator, const std::atomic<bool>* stop = nullptr);
+    // `text` as a message quotes it: at most QUOTED_LENGTH characters, then "…".
+    static QString quoted(const QString& text);
 };
 
 }  // namespace files

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -60,7 +61,8 @@ void logTrace(const util::ErrorInfo& error)
 
 IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QSettings& settings,
                                    QObject* parent)
-    : QObject(parent), m_view(view), m_session(session), m_settings(settings), m_startPath(QDir::homePath())
+    : QObject(parent), m_view(view), m_session(session), m_settings(settings), m_startPath(QDir::homePath()),
+      m_reader(new IVCurveFileReader(this))
 {
     qRegisterMetaType<models::IVCurveMap>();
     qRegisterMetaType<util::ErrorInfo>();
@@ -72,9 +74,23 @@ IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& sessi
     connect(control->utility_view->delete_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToDelete);
     connect(control->utility_view->rename_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToRelabel);
     connect(m_view->iv_curve_plot->load_curves_action, &QAction::triggered, this, &IVCurvePresenter::loadIVCurves);
+
+    connect(m_reader, &IVCurveFileReader::loaded, this, &IVCurvePresenter::addLoadedCurves);
+    connect(m_reader, &IVCurveFileReader::failed, this, [this](const QString&, const QString& message) {
+        endLoading();
+        emit error_signal({tr("Error loading file"), message, {}});
+    });
+    connect(m_reader, &IVCurveFileReader::cancelled, this, [this](const QString& path) {
+        endLoading();
+        emit message_signal(tr("Loading %1 was cancelled.").arg(QFileInfo(path).fileName()));
+    });
 }
 
-IVCurvePresenter::~IVCurvePresenter() = default;
+IVCurvePresenter::~IVCurvePresenter()
+{
+    // The progress dialog belongs to the view, which may outlive us.
+    endLoading();
+}
 
 void IVCurvePresenter::connectToSmu(std::shared_ptr<models::KelvraSMU> smu)
 {
@@ -378,7 +394,11 @@ void IVCurvePresenter::saveIVCurves(const QStringList& labels)
         files::saveToFile(IVCurveFile::table(curves), path);
     } catch (const util::FileSystemError& failure) {
         util::logTraceback(lcIVCurvePresenter(), failure);
-        emit error_signal({errorTitle, tr("Could not save file. Filename may be invalid or file may be in use."), {}});
+        // The writer's own words say what went wrong (a full disk, a missing folder).
+        emit error_signal({errorTitle,
+                           tr("Could not save file. Filename may be invalid or file may be in use.") +
+                               QStringLiteral("\n\n") + failure.message(),
+                           {}});
         return;
     } catch (const util::Failure& failure) {
         // A refused extension or text the system encoding cannot hold: the writer says which.
@@ -437,14 +457,44 @@ void IVCurvePresenter::loadIVCurves()
 
 bool IVCurvePresenter::loadIVCurvesFrom(const QString& path)
 {
-    QList<IVCurveFile::Curve> curves;
-    try {
-        curves = IVCurveFile::read(path);
-    } catch (const util::Failure& failure) {
-        util::logTraceback(lcIVCurvePresenter(), failure);
-        emit error_signal({tr("Error loading file"), failure.message(), {}});
+    const QString name = QFileInfo(path).fileName();
+    if (!m_reader->start(path)) {
+        emit message_signal(tr("Still loading IV curves: wait for them, or cancel, before loading %1.").arg(name));
         return false;
     }
+    // Shown only when the read takes a while; the window stays usable meanwhile.
+    m_loadProgress = new QProgressDialog(tr("Loading IV curves from %1…").arg(name), tr("Cancel"), 0, 0, m_view);
+    m_loadProgress->setWindowTitle(tr("Load IV Curves"));
+    m_loadProgress->setWindowModality(Qt::NonModal);
+    m_loadProgress->setMinimumDuration(400);
+    m_loadProgress->setAutoClose(false);
+    m_loadProgress->setAutoReset(false);
+    connect(m_loadProgress, &QProgressDialog::canceled, this, &IVCurvePresenter::cancelLoading);
+    return true;
+}
+
+void IVCurvePresenter::cancelLoading()
+{
+    m_reader->cancel();
+}
+
+bool IVCurvePresenter::isLoading() const
+{
+    return m_reader->isReading();
+}
+
+void IVCurvePresenter::endLoading()
+{
+    if (m_loadProgress) {
+        m_loadProgress->disconnect(this);
+        m_loadProgress->deleteLater();
+        m_loadProgress = nullptr;
+    }
+}
+
+void IVCurvePresenter::addLoadedCurves(const QString& path, const QList<IVCurveFile::Curve>& curves)
+{
+    endLoading();
     m_startPath = QFileInfo(path).absolutePath();
     // A label this tab made ends in its curve number, or is "Measurement n": the loaded
     // curve gets a number of its own, so only the user's part is kept.
@@ -465,5 +515,4 @@ bool IVCurvePresenter::loadIVCurvesFrom(const QString& path)
     }
     emit message_signal(
         tr("Loaded %n IV curve(s) from %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));
-    return true;
 }

@@ -3,6 +3,7 @@
 #include "models/IVCurveModel.h"
 #include "models/data_models/IVCurveMap.h"
 #include "presenters/IVCurveData.h"
+#include "presenters/IVCurveFileReader.h"
 #include "presenters/IVSweepProgress.h"
 #include "util/ErrorInfo.h"
 #include "views/iv_curve/IVCurveListEntry.h"
@@ -10,12 +11,14 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class IVCurveView;
+class QProgressDialog;
 class QSemaphore;
 class QSettings;
 
@@ -91,9 +94,14 @@ public slots:
     void relabelMeasurement(const QStringList& labels);
     // Asks for a file saved from this tab and adds its curves.
     void loadIVCurves();
-    // Adds the file's curves as new curves; on a file of another layout adds nothing and
-    // reports it. True when the curves were added.
+    // Starts reading the file off the GUI thread (IVCurveFileReader), with a Cancel button
+    // shown when it takes a while; its curves are added as new curves when it is read
+    // (`message_signal` says so), and a file of another layout adds nothing and is reported
+    // (`error_signal`). False, with a message, while another file is being read.
     bool loadIVCurvesFrom(const QString& path);
+    // Ends the running load early; nothing of the file is added.
+    void cancelLoading();
+    bool isLoading() const;
 
 signals:
     void message_signal(const QString& text);
@@ -106,6 +114,8 @@ private:
     IVCurveList curveList() const;
     // Ends a sweep that was refused before it began: the main window still gets its end.
     void refuseStart(const util::ErrorInfo& error);
+    void addLoadedCurves(const QString& path, const QList<files::IVCurveFile::Curve>& curves);
+    void endLoading();
     void showProgress(int done);
 
     IVCurveView* m_view;
@@ -125,4 +135,7 @@ private:
     QElapsedTimer m_sweepClock;
     // Released by the running sweep as it ends, on the pool thread, also when it fails.
     std::shared_ptr<QSemaphore> m_sweepEnded;
+
+    IVCurveFileReader* m_reader;
+    QPointer<QProgressDialog> m_loadProgress;
 };

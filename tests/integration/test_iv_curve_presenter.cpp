@@ -32,6 +32,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <sys/stat.h>
 
 using testfiles::fileLines;
 
@@ -548,7 +549,10 @@ private slots:
 
         // Loaded back: the same curves, with the next numbers and hues.
         m_openAnswer = path;
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
         m_view->iv_curve_plot->load_curves_action->trigger();
+        QVERIFY(messages.wait());
+        QCOMPARE(messages.constLast().constFirst().toString(), QStringLiteral("Loaded 3 IV curve(s) from three.csv."));
         QCOMPARE(labels(), (QStringList{"Measurement 1", "Back, and forth (2)", "Measurement 3", "Measurement 4",
                                         "Back, and forth (5)", "Measurement 6"}));
         for (int n = 1; n <= 3; ++n) {
@@ -560,22 +564,88 @@ private slots:
         QCOMPARE(m_view->iv_curve_plot->legend->entryCount(), 6);
     }
 
+    // Bad files are read off the GUI thread; what comes back is one short message and
+    // nothing added.
+    void aFileOfAnotherLayoutAddsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a word among the numbers") << QByteArray("A Voltage (V),A Current (A)\n0.1,0.2\n0.2,x\n")
+                                                  << "Line 3, column 2: \"x\" is not a number.";
+        QTest::newRow("a cell of a megabyte")
+            << QByteArray("A Voltage (V),A Current (A)\n0.1,") + QByteArray(1 << 20, '7') + "z\n"
+            << "Line 2, column 2: \"" + QString(40, QLatin1Char('7')) + QChar(0x2026) + "\" is not a number.";
+        QTest::newRow("larger than the tab shows")
+            << QByteArray(17 * 1024 * 1024, ' ')
+            << "The file is too large: the IV tab loads files of IV curves of up to 16 MB.";
+    }
     void aFileOfAnotherLayoutAddsNothing()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
         m_presenter->createPlotItem({});
         const QString path = m_dir->filePath(QStringLiteral("other.csv"));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("A Voltage (V),A Current (A)\n0.1,0.2\n0.2,x\n");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
         file.close();
         QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
-        QVERIFY(!m_presenter->loadIVCurvesFrom(path));
+        QVERIFY(m_presenter->loadIVCurvesFrom(path));
+        QVERIFY(errors.wait());
         QCOMPARE(errors.count(), 1);
         const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
         QCOMPARE(error.title, QStringLiteral("Error loading file"));
-        QCOMPARE(error.message, QStringLiteral("Line 3, column 2: \"x\" is not a number."));
+        QCOMPARE(error.message, message);
         QCOMPARE(m_presenter->plotItems().size(), 1);
         QCOMPARE(m_presenter->plotNumber(), 1);
+        QVERIFY(!m_presenter->isLoading());
+    }
+
+    void aLoadCanBeCancelledAndAnotherWaitsForIt()
+    {
+        // Large enough to take a while to read, small enough to be allowed.
+        const QString path = m_dir->filePath(QStringLiteral("large.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("A Voltage (V),A Current (A)\n");
+        const QByteArray row("0.123456789012,1.23456789012e-05\n");
+        QByteArray rows;
+        while (rows.size() < 15 * 1024 * 1024) {
+            rows += row;
+        }
+        file.write(rows);
+        file.close();
+
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        QVERIFY(m_presenter->loadIVCurvesFrom(path));
+        QVERIFY(m_presenter->isLoading());
+        // One file at a time: a second load is refused while the first one runs.
+        QVERIFY(!m_presenter->loadIVCurvesFrom(path));
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.constFirst().constFirst().toString().startsWith(QLatin1String("Still loading IV curves")));
+        m_presenter->cancelLoading();
+        QTRY_VERIFY(!m_presenter->isLoading());
+        QCOMPARE(messages.constLast().constFirst().toString(), QStringLiteral("Loading large.csv was cancelled."));
+        QVERIFY(m_presenter->plotItems().isEmpty());
+
+        // Not cancelled, the same file loads whole.
+        QVERIFY(m_presenter->loadIVCurvesFrom(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->isLoading(), 60000);
+        QCOMPARE(messages.constLast().constFirst().toString(), QStringLiteral("Loaded 1 IV curve(s) from large.csv."));
+        QCOMPARE(m_presenter->plotItems().size(), 1);
+        QCOMPARE(m_presenter->plotItems().first().iv_data.size(), rows.count('\n'));
+    }
+
+    void aPipeIsRefusedWithoutWaitingForAWriter()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        QVERIFY(m_presenter->loadIVCurvesFrom(path));
+        QVERIFY(errors.wait());
+        QCOMPARE(errors.constFirst().constFirst().value<util::ErrorInfo>().message,
+                 QStringLiteral("Could not open pipe.csv: it is not a regular file"));
+        QFile::remove(path);
     }
 
     void theSaveDialogsExtensionRule_data()
@@ -591,7 +661,8 @@ private slots:
         QTest::newRow("kept") << "c.txt" << csvFilter << "c.txt" << QString();
         QTest::newRow("refused") << "d.dat" << csvFilter << QString() << "Invalid file type: .dat.";
         QTest::newRow("no folder") << "missing/e.csv" << csvFilter << QString()
-                                   << "Could not save file. Filename may be invalid or file may be in use.";
+                                   << "Could not save file. Filename may be invalid or file may be in use.\n\n"
+                                      "Could not write {dir}/missing/e.csv: No such file or directory";
     }
 
     void theSaveDialogsExtensionRule()
@@ -611,13 +682,36 @@ private slots:
             QCOMPARE(errors.count(), 1);
             const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
             QCOMPARE(error.title, QStringLiteral("Error saving file"));
-            QCOMPARE(error.message, message);
+            QCOMPARE(error.message, message.replace(QStringLiteral("{dir}"), m_dir->path()));
             QVERIFY(!QFile::exists(m_dir->filePath(name)));
         }
         // A cancelled dialog does nothing.
         m_saveAnswer = {};
         m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});
         QCOMPARE(errors.count(), message.isEmpty() ? 0 : 1);
+    }
+
+    // A small save fails only as the file is finished; the old file must survive that too.
+    void aSaveThatDoesNotFitKeepsTheOldFile()
+    {
+        m_presenter->createPlotItem({});
+        const QString path = m_dir->filePath(QStringLiteral("kept.csv"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("Yesterday Voltage (V),Yesterday Current (A)\n0.5,1e-06\n");
+        old.close();
+        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        m_saveAnswer = {path, csvFilter};
+        {
+            const testfiles::FileSizeLimit fullDisk(16);
+            m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});
+        }
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.constFirst().constFirst().value<util::ErrorInfo>().message,
+                 QStringLiteral("Could not save file. Filename may be invalid or file may be in use.\n\n"
+                                "Could not write %1: File too large")
+                     .arg(path));
+        QCOMPARE(fileLines(path), (QStringList{"Yesterday Voltage (V),Yesterday Current (A)", "0.5,1e-06"}));
     }
 
     void logCurrentLeavesOutZerosOnlyInItsView()

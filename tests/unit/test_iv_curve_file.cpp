@@ -102,6 +102,13 @@ private slots:
                                      << "Line 2: the voltage and current columns of \"A\" end at different rows.";
         QTest::newRow("open quote") << header + "\"1,2\n"
                                     << "Line 2: a quoted item is not closed.";
+        // A message quotes only the start of what it refuses, however long that is.
+        QTest::newRow("long cell") << header + "1," + QString(100000, QLatin1Char('9')) + "x\n"
+                                   << "Line 2, column 2: \"" + QString(40, QLatin1Char('9')) + QChar(0x2026) +
+                                          "\" is not a number.";
+        QTest::newRow("long heading") << QString(100000, QLatin1Char('T')) + ",A Current (A)\n"
+                                      << "Line 1, column 1: expected a heading ending in \"Voltage (V)\", found \"" +
+                                             QString(40, QLatin1Char('T')) + QChar(0x2026) + "\".";
         QTest::newRow("blank line inside") << header + "1,2\n\n3,4\n"
                                            << "Line 3: 1 item(s) where the headings name 2 columns.";
     }
