@@ -3,6 +3,7 @@
 #include "KelvraWidgets/Themes.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UpdateCheck.h"
+#include "gui/WindowPlacement.h"
 #include "models/KelvraSMU.h"
 #include "presenters/ControlPanelPresenter.h"
 #include "presenters/DataLoggerPresenter.h"
@@ -164,8 +165,16 @@ void MainWindow::readWindowConfig()
     } else {
         const QVariant pos = m_settings.value(QStringLiteral("pos"));
         const QVariant geometry = m_settings.value(QStringLiteral("geometry"));
-        move(pos.typeId() == QMetaType::QPoint ? pos.toPoint() : centreWindow());
-        resize(geometry.typeId() == QMetaType::QRect ? geometry.toRect().size() : this->geometry().size());
+        const QRect centred(centreWindow(), this->geometry().size());
+        const QRect stored(pos.typeId() == QMetaType::QPoint ? pos.toPoint() : centred.topLeft(),
+                           geometry.typeId() == QMetaType::QRect ? geometry.toRect().size() : centred.size());
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens << screen->availableGeometry();
+        }
+        const QRect placed = placeWindow(stored, screens, centred, minimumSize());
+        move(placed.topLeft());
+        resize(placed.size());
         showNormal();
     }
     m_settings.endGroup();

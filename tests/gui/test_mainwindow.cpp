@@ -115,28 +115,52 @@ private slots:
         QVERIFY(stored("geometry").canConvert<QRect>());
     }
 
+    // main()'s screen is at (100, 50), 1024 x 768, narrower than the window's minimum width:
+    // a restored window is fitted to it, and one stored off every screen is centred.
     void restoresPlaceAndSizeWhenNotMaximised_data()
     {
+        QTest::addColumn<QPoint>("storedPos");
         QTest::addColumn<QSize>("storedSize");
-        QTest::addColumn<QSize>("expected");
-        QTest::newRow("large enough") << QSize(1200, 800) << QSize(1200, 800);
-        QTest::newRow("below the minimum") << QSize(600, 400) << QSize(1075, 750);
+        QTest::addColumn<QRect>("expected");  // a null rectangle: the centred default
+        QTest::newRow("as stored") << QPoint(100, 60) << QSize(1075, 750) << QRect(QPoint(100, 60), QSize(1075, 750));
+        QTest::newRow("below the minimum")
+            << QPoint(100, 50) << QSize(600, 400) << QRect(QPoint(100, 50), QSize(1075, 750));
+        QTest::newRow("larger than the screen")
+            << QPoint(40, 30) << QSize(1200, 800) << QRect(QPoint(100, 50), QSize(1075, 768));
+        QTest::newRow("far larger than the screen")
+            << QPoint(100, 50) << QSize(30000, 30000) << QRect(QPoint(100, 50), QSize(1075, 768));
+        QTest::newRow("partly below the screen")
+            << QPoint(100, 600) << QSize(1075, 750) << QRect(QPoint(100, 68), QSize(1075, 750));
+        QTest::newRow("off the screen") << QPoint(5000, 5000) << QSize(1200, 800) << QRect();
+        QTest::newRow("far off the screen") << QPoint(-100000, -100000) << QSize(1200, 800) << QRect();
     }
     void restoresPlaceAndSizeWhenNotMaximised()
     {
+        QFETCH(QPoint, storedPos);
         QFETCH(QSize, storedSize);
-        QFETCH(QSize, expected);
+        QFETCH(QRect, expected);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (screen != QRect(100, 50, 1024, 768)) {
+            QSKIP("needs the offscreen screen that main() sets up");
+        }
         m_settings->setValue("gui.MainWindow/maximised", 0);
-        m_settings->setValue("gui.MainWindow/pos", QPoint(40, 30));
-        m_settings->setValue("gui.MainWindow/geometry", QRect(QPoint(40, 30), storedSize));
+        if (expected.isNull()) {
+            // Where a window opens that has no place stored.
+            auto fresh = makeWindow();
+            expected = QRect(fresh->pos(), fresh->size());
+            QVERIFY(fresh->close());
+        }
+        m_settings->setValue("gui.MainWindow/pos", storedPos);
+        m_settings->setValue("gui.MainWindow/geometry", QRect(storedPos, storedSize));
         auto window = makeWindow();
         QVERIFY(!window->isMaximized());
-        QCOMPARE(window->pos(), QPoint(40, 30));
-        QCOMPARE(window->size(), expected);
+        QVERIFY(screen.intersects(window->geometry()));
+        QCOMPARE(window->pos(), expected.topLeft());
+        QCOMPARE(window->size(), expected.size());
         QVERIFY(window->close());
         QCOMPARE(stored("maximised").toInt(), 0);
-        QCOMPARE(stored("pos").toPoint(), QPoint(40, 30));
-        QCOMPARE(stored("geometry").toRect().size(), expected);
+        QCOMPARE(stored("pos").toPoint(), expected.topLeft());
+        QCOMPARE(stored("geometry").toRect().size(), expected.size());
     }
 
     void valuesOfTheWrongTypeStartWithTheDefaults()
