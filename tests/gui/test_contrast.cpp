@@ -5,13 +5,13 @@
 // the lines of a plot need 3:1 against what is next to them. Disabled controls are exempt
 // but must still be seen, dimmer than when enabled.
 
+#include "KelvraPlotWidgets/SingleYPlot.h"
 #include "KelvraWidgets/OSRComboBox.h"
 #include "KelvraWidgets/OutputLCD.h"
 #include "KelvraWidgets/RGIconToggleButton.h"
 #include "KelvraWidgets/Themes.h"
 #include "KelvraWidgets/ToggleSwitch.h"
 #include "KelvraWidgets/VoltSpinBox.h"
-#include "KelvraPlotWidgets/SingleYPlot.h"
 #include "views/StatusBarView.h"
 #include "views/data_logger/DataLoggerView.h"
 #include "views/data_plot/DataPlotView.h"
@@ -164,8 +164,7 @@ Figure indicator(const QImage& off, const QImage& on, const QRect& control, cons
 {
     if (!checked) {
         const QColor around = commonest(off, control);
-        return {reached(off, box, around, box.width()),
-                QStringLiteral("outline against %1").arg(around.name())};
+        return {reached(off, box, around, box.width()), QStringLiteral("outline against %1").arg(around.name())};
     }
     const QColor fill = commonest(off, middle(box));
     return {reached(on, middle(box), fill, std::max(4, box.width() / 2)),
@@ -524,10 +523,9 @@ void TestContrast::statesReachTheirFigure()
     applyTheme(theme);
     const Figure measured = measure(theme, control, state);
     qInfo().noquote() << QStringLiteral("%1:1 (%2)").arg(measured.ratio, 0, 'f', 2).arg(measured.detail);
-    QVERIFY2(measured.ratio >= figure, qPrintable(QStringLiteral("%1:1 < %2:1, %3")
-                                                      .arg(measured.ratio, 0, 'f', 2)
-                                                      .arg(figure)
-                                                      .arg(measured.detail)));
+    QVERIFY2(
+        measured.ratio >= figure,
+        qPrintable(QStringLiteral("%1:1 < %2:1, %3").arg(measured.ratio, 0, 'f', 2).arg(figure).arg(measured.detail)));
 }
 
 void TestContrast::disabledControlsStayVisible_data()
@@ -537,8 +535,8 @@ void TestContrast::disabledControlsStayVisible_data()
     QTest::addColumn<QString>("state");
     for (const char* theme : {"light", "dark"}) {
         for (const char* control : {"spin box", "combo box"}) {
-            QTest::addRow("%s %s", theme, control) << QString::fromLatin1(theme) << QString::fromLatin1(control)
-                                                   << QStringLiteral("disabled");
+            QTest::addRow("%s %s", theme, control)
+                << QString::fromLatin1(theme) << QString::fromLatin1(control) << QStringLiteral("disabled");
         }
         QTest::addRow("%s radio button", theme)
             << QString::fromLatin1(theme) << QStringLiteral("radio button") << QStringLiteral("off disabled");
@@ -554,9 +552,10 @@ void TestContrast::disabledControlsStayVisible()
     QFETCH(QString, state);
     applyTheme(theme);
     const Figure disabled = measure(theme, control, state);
-    const Figure enabled = measure(theme, control, state.section(QLatin1Char(' '), 0, -2).isEmpty()
-                                                       ? QStringLiteral("enabled")
-                                                       : state.section(QLatin1Char(' '), 0, -2));
+    const Figure enabled =
+        measure(theme, control,
+                state.section(QLatin1Char(' '), 0, -2).isEmpty() ? QStringLiteral("enabled")
+                                                                 : state.section(QLatin1Char(' '), 0, -2));
     qInfo().noquote() << QStringLiteral("disabled %1:1 (%2), enabled %3:1")
                              .arg(disabled.ratio, 0, 'f', 2)
                              .arg(disabled.detail)
