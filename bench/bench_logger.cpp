@@ -29,7 +29,7 @@
 namespace {
 
 // Answers every question with Yes, so that deletes go ahead without a dialog.
-class YesDialogs : public LoggerDialogs {
+class YesDialogs : public FileDialogs {
 public:
     bool askYesNo(QWidget*, const QString&, const QString&) override { return true; }
 };

@@ -1,6 +1,8 @@
-// Takes the README's pictures: the real main window, connected to a unit (the simulated one
-// in practice), with every channel measuring, a logger running and a sweep done, each tab in
-// both themes. Run it through scripts/screenshots, which starts the unit and a display.
+// Takes the pictures in docs/screenshots: the real main window, connected to a unit (the
+// simulated one in practice), with every channel measuring, a logger running and a sweep
+// done, each tab in both themes; the IV tab also with a logarithmic current axis; the File
+// and Help menus open, the About and License windows. Run it through scripts/screenshots,
+// which starts the unit and a display.
 
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/BoundedSpinBox.h"
@@ -14,9 +16,13 @@
 #include "gui/MainWindow.h"
 #include "models/data_models/IVCurveSettings.h"
 #include "presenters/IVCurvePresenter.h"
+#include "presenters/MenuBarPresenter.h"
 #include "presenters/ToolBarPresenter.h"
 #include "util/AppInfo.h"
+#include "views/AboutView.h"
+#include "views/LicenseView.h"
 #include "views/MainView.h"
+#include "views/MenuBarView.h"
 #include "views/ToolBarView.h"
 #include "views/data_logger/DataLoggerView.h"
 #include "views/data_logger/LoggerControlView.h"
@@ -26,6 +32,7 @@
 #include "views/front_panel/VsensePanelView.h"
 #include "views/iv_curve/IVCurveButtonView.h"
 #include "views/iv_curve/IVCurveControlView.h"
+#include "views/iv_curve/IVCurvePlotView.h"
 #include "views/iv_curve/IVCurveSettingView.h"
 #include "views/iv_curve/IVCurveView.h"
 
@@ -38,6 +45,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -45,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -63,6 +73,54 @@ bool save(MainWindow& window, int tab, const QString& path)
     runEventsFor(100);
     const bool saved = window.grab().save(path);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+bool saveImage(const QImage& image, const QString& path)
+{
+    const bool saved = image.save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+// The menu bar with one of its menus open below its title, as one picture.
+QImage menuPicture(MenuBarView* bar, QMenu* menu)
+{
+    QAction* title = menu->menuAction();
+    const QRect titleRect = bar->actionGeometry(title);
+    bar->setActiveAction(title);
+    menu->popup(bar->mapToGlobal(titleRect.bottomLeft()));
+    runEventsFor(100);
+    const QPixmap barPixmap = bar->grab();
+    const QPixmap menuPixmap = menu->grab();
+    QImage picture(QSize(std::max(barPixmap.width(), titleRect.left() + menuPixmap.width()),
+                         barPixmap.height() + menuPixmap.height()),
+                   QImage::Format_ARGB32);
+    picture.fill(QApplication::palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, barPixmap);
+    painter.drawPixmap(titleRect.left(), barPixmap.height(), menuPixmap);
+    painter.end();
+    menu->hide();
+    return picture;
+}
+
+// The two menus, the About window and the License window in the window's current theme.
+bool saveMenus(MainWindow& window, const QDir& out, const QString& theme)
+{
+    bool saved = saveImage(menuPicture(window.menuBarView(), window.menuBarView()->file_menu),
+                           out.filePath(QStringLiteral("menu-file-%1.png").arg(theme)));
+    saved &= saveImage(menuPicture(window.menuBarView(), window.menuBarView()->help_menu),
+                       out.filePath(QStringLiteral("menu-help-%1.png").arg(theme)));
+    MenuBarPresenter* menus = window.menuBarPresenter();
+    menus->showAbout();
+    runEventsFor(200);
+    saved &= saveImage(menus->about_view->grab().toImage(), out.filePath(QStringLiteral("about-%1.png").arg(theme)));
+    menus->showLicense();
+    runEventsFor(200);
+    saved &= saveImage(menus->license_view->grab().toImage(),
+                       out.filePath(QStringLiteral("license-%1.png").arg(theme)));
+    menus->closeChildWindows();
     return saved;
 }
 
@@ -175,7 +233,12 @@ int main(int argc, char* argv[])
         if (window.theme() != QLatin1String(theme)) {
             window.toggleTheme();
         }
+        iv->iv_curve_plot->setLogCurrent(false);
         saved &= save(window, 3, out.filePath(QStringLiteral("iv-measurement-%1.png").arg(theme)));
+        iv->iv_curve_plot->setLogCurrent(true);
+        saved &= save(window, 3, out.filePath(QStringLiteral("iv-log-%1.png").arg(theme)));
+        iv->iv_curve_plot->setLogCurrent(false);
+        saved &= saveMenus(window, out, QString::fromLatin1(theme));
     }
     window.disconnectFromSmu();
     window.threadPool().waitForDone();

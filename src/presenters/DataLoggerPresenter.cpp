@@ -50,17 +50,6 @@ files::Row fileRow(const QStringList& texts)
     return row;
 }
 
-// "(*.csv)" in a filter gives ".csv"; empty when the filter names none.
-QString filterSuffix(const QString& filter)
-{
-    const qsizetype star = filter.lastIndexOf(QStringLiteral("(*."));
-    if (star < 0) {
-        return {};
-    }
-    const qsizetype close = filter.indexOf(QLatin1Char(')'), star);
-    return filter.mid(star + 2, close < 0 ? -1 : close - star - 2);
-}
-
 }  // namespace
 
 DataLoggerPresenter::DataLoggerPresenter(DataLoggerView* view, QSettings& settings, QObject* parent)
@@ -324,14 +313,9 @@ void DataLoggerPresenter::turnOffSave()
 
 void DataLoggerPresenter::saveData()
 {
-    const LoggerDialogs::SavePath chosen = m_view->showSaveDialog(m_previousDirectory);
-    if (chosen.path.isEmpty()) {
+    const QString path = m_view->showSaveDialog(m_previousDirectory);
+    if (path.isEmpty()) {
         return;
-    }
-    QString path = chosen.path;
-    // A name typed without an extension takes the chosen filter's.
-    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
-        path += filterSuffix(chosen.filter);
     }
     m_previousDirectory = QFileInfo(path).absolutePath();
 

@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 #include "models/KelvraSMU.h"
 #include "support/SimProcess.h"
+#include "support/TestLogFile.h"
 #include "support/WidgetText.h"
 #include "support/WindowFixture.h"
 #include "util/Failures.h"
@@ -310,15 +311,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QTemporaryDir logDir;
-    util::LogFile::install(logDir.filePath(QStringLiteral("Kelvra Quillon.log")));
-    QApplication app(argc, argv);
-    TestConnection test;
-    const int result = QTest::qExec(&test, argc, argv);
-    util::LogFile::uninstall();
-    return result;
-}
+QUILLON_TEST_MAIN_WITH_LOG_FILE(TestConnection)
 
 #include "test_connection.moc"

@@ -6,6 +6,7 @@
 #include "KelvraWidgets/ToggleSwitch.h"
 #include "models/TableModel.h"
 #include "presenters/DataLoggerPresenter.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 #include "support/Unprivileged.h"
 #include "views/StatusBarView.h"
@@ -45,31 +46,6 @@ using models::LongTime;
 using testfiles::FileSizeLimit;
 
 namespace {
-
-// Answers the tab's dialogs as the test says and remembers what was asked.
-class ScriptedDialogs : public LoggerDialogs {
-public:
-    SavePath saveFile(QWidget*, const QString& title, const QString& startDirectory, const QString& filters) override
-    {
-        asked << QStringLiteral("save: %1 in %2 [%3]").arg(title, startDirectory, filters);
-        return saveAnswer;
-    }
-    QString existingDirectory(QWidget*, const QString& title, const QString& startDirectory) override
-    {
-        asked << QStringLiteral("directory: %1 in %2").arg(title, startDirectory);
-        return directoryAnswer;
-    }
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override
-    {
-        asked << QStringLiteral("%1: %2").arg(title, text);
-        return yes;
-    }
-
-    SavePath saveAnswer;
-    QString directoryAnswer;
-    bool yes = true;
-    QStringList asked;
-};
 
 AllSmuData sample(double smu1Voltage, const QString& time = QStringLiteral("24-05-17 14:03:22"))
 {

@@ -13,10 +13,10 @@
 #include "KelvraWidgets/VoltSpinBox.h"
 #include "presenters/DataPlotPresenter.h"
 #include "presenters/PlotSampleRing.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestFiles.h"
 #include "views/data_plot/DataPlotView.h"
 #include "views/data_plot/PlotControlView.h"
-#include "views/data_plot/PlotDialogs.h"
 #include "views/data_plot/PlotTabView.h"
 #include "views/data_plot/SmuLegendView.h"
 #include "views/data_plot/VsenseLegendView.h"
@@ -89,27 +89,14 @@ models::SmuProperties properties(const QString& boardType, const QString& firmwa
 // The tab shown offscreen with its presenter; the dialogs answer what the test says and
 // count how often they were asked.
 struct Tab {
-    std::unique_ptr<PlotTabView> view = std::make_unique<PlotTabView>();
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::unique_ptr<PlotTabView> view = std::make_unique<PlotTabView>(nullptr, dialogs);
     std::unique_ptr<DataPlotPresenter> presenter = std::make_unique<DataPlotPresenter>(view.get());
-    SaveFileChoice saveAnswer;
-    bool confirmAnswer = false;
-    int saveAsked = 0;
-    int confirmAsked = 0;
-    QString askedDirectory;
     QSignalSpy messages{presenter.get(), &DataPlotPresenter::message_signal};
 
     Tab()
     {
-        view->setSaveFileDialog([this](QWidget*, const QString& title, const QString& directory, const QString&) {
-            ++saveAsked;
-            askedDirectory = directory;
-            Q_ASSERT(title == QLatin1String("Save Plot Data"));
-            return saveAnswer;
-        });
-        view->setConfirmDialog([this](QWidget*, const QString&, const QString&) {
-            ++confirmAsked;
-            return confirmAnswer;
-        });
+        dialogs->yes = false;
         view->resize(1200, 800);
         view->show();
     }
@@ -329,9 +316,9 @@ void TestDataPlot::clearAsksFirst()
     Tab tab;
     tab.feed(1, 7);
     QVERIFY(tab.drawn());
-    tab.confirmAnswer = answer;
+    tab.dialogs->yes = answer;
     tab.view->plot_controls->clear_button->click();
-    QCOMPARE(tab.confirmAsked, 1);
+    QCOMPARE(tab.dialogs->asked, QStringList{"Clear Data: Are you sure you want to clear the data?"});
     QCOMPARE(tab.presenter->sampleCount(), left);
     QTRY_COMPARE(tab.view->smu_1_voltage->dataCount(), left);
     QCOMPARE(tab.view->vsense_2_voltage->dataCount(), left);
@@ -341,7 +328,7 @@ void TestDataPlot::saveNothing()
 {
     Tab tab;
     tab.view->plot_controls->save_button->click();
-    QCOMPARE(tab.saveAsked, 0);
+    QCOMPARE(tab.dialogs->count(QStringLiteral("save:")), 0);
     QCOMPARE(tab.lastMessage(), QStringLiteral("No data to save"));
 }
 
@@ -349,9 +336,9 @@ void TestDataPlot::saveCancelled()
 {
     Tab tab;
     tab.feed(1, 2);
-    tab.saveAnswer = {};
+    tab.dialogs->saveAnswer = {};
     tab.view->plot_controls->save_button->click();
-    QCOMPARE(tab.saveAsked, 1);
+    QCOMPARE(tab.dialogs->count(QStringLiteral("save:")), 1);
     QCOMPARE(tab.messages.count(), 0);
 }
 
@@ -366,7 +353,7 @@ void TestDataPlot::saveCsvReadBack()
     tab.presenter->receiveData(first);
     tab.feed(2, 600);
     const QString path = directory.filePath(QStringLiteral("plot.csv"));
-    tab.saveAnswer = {path, QStringLiteral("CSV (Comma delimited) (*.csv)")};
+    tab.dialogs->saveAnswer = {path, QStringLiteral("CSV (Comma delimited) (*.csv)")};
     tab.view->plot_controls->save_button->click();
     QCOMPARE(tab.lastMessage(), QStringLiteral("Data saved to %1").arg(path));
     const QStringList lines = fileLines(path);
@@ -388,11 +375,14 @@ void TestDataPlot::saveCsvReadBack()
     QCOMPARE(tab.presenter->saveDirectory(), directory.path());
 
     // The first line of a small save shows the number texts of the file format.
-    tab.confirmAnswer = true;
+    tab.dialogs->yes = true;
     tab.presenter->clearData();
     tab.presenter->receiveData(first);
     tab.view->plot_controls->save_button->click();
-    QCOMPARE(tab.askedDirectory, directory.path());
+    QCOMPARE(tab.dialogs->asked.last(),
+             QStringLiteral("save: Save Plot Data in %1 [CSV (Comma delimited) (*.csv);;Text "
+                            "(Tab delimited) (*.txt)]")
+                 .arg(directory.path()));
     QCOMPARE(fileLines(path).value(1), QStringLiteral("1.0,2.5e-05,0.0,0.0,0.9998,0.0"));
 }
 
@@ -430,7 +420,7 @@ void TestDataPlot::saveFilterGivesExtension()
     QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("run.2")));
     Tab tab;
     tab.feed(1, 1);
-    tab.saveAnswer = {directory.filePath(typed), filter};
+    tab.dialogs->saveAnswer = {directory.filePath(typed), filter};
     tab.view->plot_controls->save_button->click();
     const QString path = directory.filePath(written);
     QCOMPARE(tab.lastMessage(), QStringLiteral("Data saved to %1").arg(path));
@@ -455,7 +445,7 @@ void TestDataPlot::saveRefusedExtension()
     QTemporaryDir directory;
     Tab tab;
     tab.feed(1, 3);
-    tab.saveAnswer = {directory.filePath(typed), QStringLiteral("CSV (Comma delimited) (*.csv)")};
+    tab.dialogs->saveAnswer = {directory.filePath(typed), QStringLiteral("CSV (Comma delimited) (*.csv)")};
     tab.view->plot_controls->save_button->click();
     QCOMPARE(tab.lastMessage(), message);
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -468,7 +458,7 @@ void TestDataPlot::saveUnwritableLocation()
     Tab tab;
     tab.feed(1, 3);
     const QString path = directory.filePath(QStringLiteral("missing/plot.csv"));
-    tab.saveAnswer = {path, QStringLiteral("CSV (Comma delimited) (*.csv)")};
+    tab.dialogs->saveAnswer = {path, QStringLiteral("CSV (Comma delimited) (*.csv)")};
     tab.view->plot_controls->save_button->click();
     QCOMPARE(tab.lastMessage(), QStringLiteral("Error saving data to %1").arg(path));
     QCOMPARE(tab.presenter->sampleCount(), 3);
@@ -563,7 +553,7 @@ void TestDataPlot::halfBoardHidesSecondChannelsAndSavesZeros()
     }
     QCOMPARE(tab.presenter->buffer(DataPlotPresenter::Smu2Current).values(), (QList<double>{0, 0, 0}));
     const QString path = directory.filePath(QStringLiteral("half.txt"));
-    tab.saveAnswer = {path, QStringLiteral("Text (Tab delimited) (*.txt)")};
+    tab.dialogs->saveAnswer = {path, QStringLiteral("Text (Tab delimited) (*.txt)")};
     tab.presenter->saveData();
     QCOMPARE(fileLines(path).mid(1), (QStringList{"1.0\t0.001\t0.0\t0.0\t2.0\t0.0", "2.0\t0.002\t0.0\t0.0\t4.0\t0.0",
                                                   "3.0\t0.003\t0.0\t0.0\t6.0\t0.0"}));

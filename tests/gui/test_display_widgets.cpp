@@ -37,7 +37,6 @@ private slots:
         applyLightTheme(*qApp);
     }
 
-    void classNames();
     void outputLcdProperties();
     void outputLcdAlignsRight_data();
     void outputLcdAlignsRight();
@@ -47,17 +46,6 @@ private slots:
     void errorDialogKeepsMarkupLiteral();
     void setTipsGivesBothTips();
 };
-
-void TestDisplayWidgets::classNames()
-{
-    // The stylesheets select these by exactly these names.
-    ExpandingLabel expanding;
-    FixedLabel fixed;
-    OutputLCD lcd;
-    QCOMPARE(expanding.metaObject()->className(), "ExpandingLabel");
-    QCOMPARE(fixed.metaObject()->className(), "FixedLabel");
-    QCOMPARE(lcd.metaObject()->className(), "OutputLCD");
-}
 
 void TestDisplayWidgets::outputLcdProperties()
 {

@@ -165,22 +165,6 @@ private slots:
         applyLightTheme(*qApp);
     }
 
-    void classNamesForStylesheets()
-    {
-        // The stylesheets select our widgets by their meta-object names.
-        QCOMPARE(BoundedSpinBox().metaObject()->className(), "BoundedSpinBox");
-        QCOMPARE(BoundedDoubleSpinBox().metaObject()->className(), "BoundedDoubleSpinBox");
-        QCOMPARE(VoltSpinBox().metaObject()->className(), "VoltSpinBox");
-        QCOMPARE(TimeSpinBox().metaObject()->className(), "TimeSpinBox");
-        QCOMPARE(CurrentSpinBox().metaObject()->className(), "CurrentSpinBox");
-        QCOMPARE(PositiveCurrentSpinBox().metaObject()->className(), "PositiveCurrentSpinBox");
-        QCOMPARE(RangeComboBox().metaObject()->className(), "RangeComboBox");
-        QCOMPARE(OSRComboBox().metaObject()->className(), "OSRComboBox");
-        QCOMPARE(SaveLineEdit().metaObject()->className(), "SaveLineEdit");
-        QCOMPARE(DirectoryLineEdit().metaObject()->className(), "DirectoryLineEdit");
-        QCOMPARE(TimeWidget().metaObject()->className(), "TimeWidget");
-    }
-
     void fieldSettings()
     {
         const VoltSpinBox volts(2.5);

@@ -16,7 +16,6 @@
 #include "views/front_panel/VsensePanelView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -498,38 +497,6 @@ private slots:
                              qPrintable(name + " overlaps " + other->metaObject()->className()));
                 }
             }
-        }
-        applyLightTheme(*qApp);
-    }
-
-    // Pictures of the tab in a connected state, for the documentation and for a person to
-    // look at: written when QUILLON_SCREENSHOT_DIR names a directory.
-    void screenshots()
-    {
-        const QString directory = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
-        if (directory.isEmpty()) {
-            QSKIP("QUILLON_SCREENSHOT_DIR not set");
-        }
-        const QSize size = qEnvironmentVariableIsSet("QUILLON_SCREENSHOT_SIZE")
-                               ? QSize(qEnvironmentVariable("QUILLON_SCREENSHOT_SIZE").section('x', 0, 0).toInt(),
-                                       qEnvironmentVariable("QUILLON_SCREENSHOT_SIZE").section('x', 1, 1).toInt())
-                               : QSize(1055, 590);
-        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            theme == "light" ? applyLightTheme(*qApp) : applyDarkTheme(*qApp);
-            ControlPanelView view;
-            view.updateTheme(theme);
-            models::SmuProperties unit = properties();
-            unit.smu1.enabled = true;
-            unit.smu2.enabled = true;
-            unit.vs1.enabled = true;
-            view.setStartUpProperties(unit);
-            view.smu_1_view->updateLcd("1.5", "V", "1.5", "mA");
-            view.smu_2_view->setCompliance(true);
-            view.vsense_1_view->updateLcd("1.4998", "V");
-            view.resize(size);
-            view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
-            QVERIFY(view.grab().save(QDir(directory).filePath("front-panel-" + theme + ".png")));
         }
         applyLightTheme(*qApp);
     }

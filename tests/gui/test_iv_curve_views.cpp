@@ -8,10 +8,10 @@
 #include "KelvraWidgets/Themes.h"
 #include "KelvraWidgets/TimeSpinBox.h"
 #include "KelvraWidgets/VoltSpinBox.h"
+#include "support/ScriptedDialogs.h"
 #include "support/WidgetText.h"
 #include "views/iv_curve/IVCurveButtonView.h"
 #include "views/iv_curve/IVCurveControlView.h"
-#include "views/iv_curve/IVCurveDialogs.h"
 #include "views/iv_curve/IVCurveLogTicker.h"
 #include "views/iv_curve/IVCurvePlotView.h"
 #include "views/iv_curve/IVCurveSelectionView.h"
@@ -23,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -31,8 +30,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <cmath>
 
 using widgettext::entries;
 
@@ -244,12 +241,10 @@ private slots:
         QTest::addColumn<QString>("path");
         const QString csv = QStringLiteral("CSV (Comma delimited) (*.csv)");
         const QString txt = QStringLiteral("Text (Tab delimited) (*.txt)");
+        // The rule's own cases are in test_file_dialogs; here, that the view applies it.
         QTest::newRow("none, csv") << "/d/curves" << csv << "/d/curves.csv";
         QTest::newRow("none, txt") << "/d/curves" << txt << "/d/curves.txt";
         QTest::newRow("own kept") << "/d/curves.txt" << csv << "/d/curves.txt";
-        QTest::newRow("refused kept") << "/d/curves.dat" << csv << "/d/curves.dat";
-        QTest::newRow("dot folder") << "/d.x/curves" << csv << "/d.x/curves.csv";
-        QTest::newRow("hidden name") << "/d/.curves" << csv << "/d/.curves.csv";
         QTest::newRow("cancelled") << "" << csv << "";
     }
 
@@ -258,33 +253,21 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, filter);
         QFETCH(QString, path);
-        IVCurveView view;
-        QString title;
-        QString filters;
-        IVCurveDialogs dialogs;
-        dialogs.save_file = [&](QWidget*, const QString& t, const QString&, const QString& f) {
-            title = t;
-            filters = f;
-            return IVCurveFileChoice{typed, filter};
-        };
-        view.setDialogs(dialogs);
+        auto dialogs = std::make_shared<ScriptedDialogs>();
+        dialogs->saveAnswer = {typed, filter};
+        IVCurveView view(nullptr, dialogs);
         QCOMPARE(view.getSaveFileName(QStringLiteral("/d")), path);
-        QCOMPARE(title, QStringLiteral("Save Selected IV Curves"));
-        QCOMPARE(filters, QStringLiteral("CSV (Comma delimited) (*.csv);;Text (Tab delimited) (*.txt)"));
+        QCOMPARE(dialogs->asked, QStringList{"save: Save Selected IV Curves in /d [CSV (Comma delimited) (*.csv);;Text "
+                                             "(Tab delimited) (*.txt)]"});
     }
 
     void newLabelDialog()
     {
-        IVCurveView view;
-        QStringList asked;
-        IVCurveDialogs dialogs;
-        dialogs.text_input = [&](QWidget*, const QString& title, const QString& prompt, const QString& text) {
-            asked << title << prompt << text;
-            return QStringLiteral("Cell B");
-        };
-        view.setDialogs(dialogs);
+        auto dialogs = std::make_shared<ScriptedDialogs>();
+        dialogs->textAnswer = QStringLiteral("Cell B");
+        IVCurveView view(nullptr, dialogs);
         QCOMPARE(view.getNewLabel(QStringLiteral("Cell")), QStringLiteral("Cell B"));
-        QCOMPARE(asked, (QStringList{"Enter New Measurement Label", "New label:", "Cell"}));
+        QCOMPARE(dialogs->asked, QStringList{"text: Enter New Measurement Label, New label:, Cell"});
     }
 
     void logCurrentAxis()
@@ -374,58 +357,6 @@ private slots:
         view.updateTheme(QStringLiteral("light"));
         QCOMPARE(plot->backgroundColour(), QColor(0xF5, 0xF6, 0xFB));
         QCOMPARE(plot->xAxis->tickLabelColor(), QColor(0x15, 0x16, 0x17));
-    }
-
-    // Pictures of the tab for the documentation, written only when asked for:
-    // QUILLON_SCREENSHOT_DIR=docs/screenshots test_iv_curve_views screenshots
-    void screenshots()
-    {
-        const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
-        if (folder.isEmpty()) {
-            QSKIP("QUILLON_SCREENSHOT_DIR is not set");
-        }
-        addOpenSans();
-        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            theme == QLatin1String("dark") ? applyDarkTheme(*qApp) : applyLightTheme(*qApp);
-            IVCurveView view;
-            view.setEnabled(true);
-            view.setBoardType(QStringLiteral("full"));
-            view.updateTheme(theme);
-            view.iv_curve_control->setting_view->setSettings({1, 0, 5, -0.5, 0.7, 0.02, 0.1, false, 0.0, QString()});
-            IVCurvePlotView* plot = view.iv_curve_plot;
-            // Diodes at three temperatures and a 1 kΩ resistor, as a bench would measure them.
-            const QList<std::pair<QString, double>> diodes{{QStringLiteral("Measurement 1"), 1e-12},
-                                                           {QStringLiteral("Warm (2)"), 2e-11},
-                                                           {QStringLiteral("Hot (3)"), 3e-10}};
-            int number = 0;
-            for (const auto& [label, saturation] : diodes) {
-                ++number;
-                models::IVCurveMap data;
-                for (int k = 0; k <= 60; ++k) {
-                    const double v = -0.5 + 0.02 * k;
-                    data.append(v, saturation * std::expm1(v / (1.8 * 0.02585)));
-                }
-                plot->setCurveData(plot->addPlot(label, QColor::fromHsv(36 * number, 255, 200)), data);
-            }
-            models::IVCurveMap resistor;
-            for (int k = 0; k <= 60; ++k) {
-                const double v = -0.5 + 0.02 * k;
-                resistor.append(v, v / 1000.0);
-            }
-            plot->setCurveData(plot->addPlot(QStringLiteral("Resistor 1k (4)"), QColor::fromHsv(144, 255, 200)),
-                               resistor);
-            view.resize(1200, 720);
-            view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
-            for (const bool log : {false, true}) {
-                plot->setLogCurrent(log);
-                plot->plot->replot();
-                QCoreApplication::processEvents();
-                const QString name =
-                    (log ? QStringLiteral("iv-log-") : QStringLiteral("iv-")) + theme + QStringLiteral(".png");
-                QVERIFY(view.grab().save(QDir(folder).filePath(name)));
-            }
-        }
     }
 };
 

@@ -12,6 +12,8 @@
 #include "presenters/DataPlotPresenter.h"
 #include "presenters/IVCurvePresenter.h"
 #include "support/SimProcess.h"
+#include "support/TestLogFile.h"
+#include "support/UnitCommands.h"
 #include "support/WindowFixture.h"
 #include "util/LogFile.h"
 #include "views/MainView.h"
@@ -55,8 +57,6 @@ namespace {
 const QString micro = QStringLiteral("\u03BC");
 const QString microSign = QStringLiteral("\u00B5");
 const QString noReading = QStringLiteral("--.---");
-const QStringList fourOff{"smu1 set enabled False", "smu2 set enabled False", "vsense1 set enabled False",
-                          "vsense2 set enabled False"};
 
 // Notes the unit's command log at the moment the watched widget is disabled.
 class DisableWatch : public QObject {
@@ -365,7 +365,7 @@ private slots:
     {
         QTest::addColumn<bool>("loop");
         QTest::addColumn<QStringList>("sentFirst");
-        QTest::newRow("loop running") << true << fourOff;
+        QTest::newRow("loop running") << true << unitcommands::ALL_CHANNELS_OFF;
         QTest::newRow("no loop") << false << QStringList();
     }
     void disconnectSwitchesOffBeforeTheTabGoes()
@@ -567,15 +567,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QTemporaryDir logDir;
-    util::LogFile::install(logDir.filePath(QStringLiteral("Kelvra Quillon.log")));
-    QApplication app(argc, argv);
-    TestLiveControl test;
-    const int result = QTest::qExec(&test, argc, argv);
-    util::LogFile::uninstall();
-    return result;
-}
+QUILLON_TEST_MAIN_WITH_LOG_FILE(TestLiveControl)
 
 #include "test_live_control.moc"

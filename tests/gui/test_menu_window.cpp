@@ -4,6 +4,7 @@
 #include "gui/UpdateCheck.h"
 #include "presenters/MenuBarPresenter.h"
 #include "presenters/ToolBarPresenter.h"
+#include "support/BlockingTask.h"
 #include "support/SimProcess.h"
 #include "support/WindowFixture.h"
 #include "util/LogFile.h"
@@ -21,7 +22,6 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QMessageBox>
-#include <QRunnable>
 #include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
@@ -33,16 +33,6 @@
 #include <memory>
 
 namespace {
-
-// A pool task that runs until released, so the window sees a running measurement.
-class BlockingTask : public QRunnable {
-public:
-    explicit BlockingTask(QSemaphore& release) : m_release(release) {}
-    void run() override { m_release.acquire(); }
-
-private:
-    QSemaphore& m_release;
-};
 
 // Collects what is logged under "gui.MainWindow" while it lives, and passes everything on.
 class LogCapture {

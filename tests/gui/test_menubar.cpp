@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -69,31 +68,6 @@ public:
 public slots:
     void open(const QUrl& url) { opened << url; }
 };
-
-// The dropped-down menu drawn under its bar, as a user sees it.
-QImage menuPicture(MenuBarView& bar, QMenu* menu)
-{
-    bar.resize(bar.sizeHint().width() + 200, bar.sizeHint().height());
-    bar.show();
-    QAction* title = menu->menuAction();
-    const QRect titleRect = bar.actionGeometry(title);
-    bar.setActiveAction(title);
-    menu->popup(bar.mapToGlobal(titleRect.bottomLeft()));
-    QTest::qWait(50);  // lets the menu lay out; the picture is for people, not an assertion
-    const QPixmap barPixmap = bar.grab();
-    const QPixmap menuPixmap = menu->grab();
-    QImage picture(QSize(std::max(barPixmap.width(), titleRect.left() + menuPixmap.width()) + 8,
-                         barPixmap.height() + menuPixmap.height() + 8),
-                   QImage::Format_ARGB32);
-    picture.fill(QApplication::palette().color(QPalette::Window));
-    QPainter painter(&picture);
-    painter.drawPixmap(0, 0, barPixmap);
-    painter.drawPixmap(titleRect.left(), barPixmap.height(), menuPixmap);
-    painter.end();
-    menu->hide();
-    bar.hide();
-    return picture;
-}
 
 }  // namespace
 
@@ -551,36 +525,6 @@ private slots:
         MenuBarPresenter presenter(&view, manualPage, file);
         QCOMPARE(presenter.license_view->license_box->toPlainText(), file.text());
         QVERIFY(!presenter.readMenuConfig(*store(QStringLiteral("missing-license"))));
-    }
-
-    // Pictures for the documentation, written only when asked for.
-    void screenshots()
-    {
-        const QString target = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
-        if (target.isEmpty()) {
-            QSKIP("QUILLON_SCREENSHOT_DIR not set");
-        }
-        QFile licenseSource(QStringLiteral(QUILLON_SOURCE_DIR "/LICENSE"));
-        QVERIFY(licenseSource.open(QIODevice::ReadOnly));
-        const QString licenseText = QString::fromUtf8(licenseSource.readAll());
-        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            theme == QLatin1String("light") ? applyLightTheme(app()) : applyDarkTheme(app());
-            Menu menu(licenseText);
-            menu.presenter.updateTheme(theme);
-            QVERIFY(menuPicture(menu.view, menu.view.help_menu)
-                        .save(QDir(target).filePath(QStringLiteral("menu-help-%1.png").arg(theme))));
-            QVERIFY(menuPicture(menu.view, menu.view.file_menu)
-                        .save(QDir(target).filePath(QStringLiteral("menu-file-%1.png").arg(theme))));
-            menu.presenter.showAbout();
-            QVERIFY(QTest::qWaitForWindowExposed(menu.presenter.about_view.get()));
-            QVERIFY(menu.presenter.about_view->grab().save(
-                QDir(target).filePath(QStringLiteral("about-%1.png").arg(theme))));
-            menu.presenter.showLicense();
-            QVERIFY(QTest::qWaitForWindowExposed(menu.presenter.license_view.get()));
-            QVERIFY(menu.presenter.license_view->grab().save(
-                QDir(target).filePath(QStringLiteral("license-%1.png").arg(theme))));
-            menu.presenter.closeChildWindows();
-        }
     }
 };
 

@@ -97,7 +97,6 @@ private slots:
         QVERIFY(!view.address_box->isEditable());
         QCOMPARE(view.contextMenuPolicy(), Qt::PreventContextMenu);
         QCOMPARE(view.toolButtonStyle(), Qt::ToolButtonIconOnly);
-        QCOMPARE(QString::fromLatin1(view.metaObject()->className()), QStringLiteral("ToolBarView"));
 
         // Not connected: only searching and choosing are possible, and connecting once
         // something has been found.

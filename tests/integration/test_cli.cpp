@@ -1,6 +1,7 @@
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "support/TestPaths.h"
+#include "support/UnitCommands.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,9 +23,6 @@ const QString unitAddress = QStringLiteral("127.0.0.55");
 const QString halfBoardAddress = QStringLiteral("127.0.0.56");
 // Nothing listens here.
 const QString deadAddress = QStringLiteral("127.0.0.57");
-
-const QStringList allOff{"smu1 set enabled False", "smu2 set enabled False", "vsense1 set enabled False",
-                         "vsense2 set enabled False"};
 
 }  // namespace
 
@@ -213,7 +211,7 @@ private slots:
         QCOMPARE(finish(), code);
 
         const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(log.size() - 4), allOff);
+        QCOMPARE(log.mid(log.size() - 4), unitcommands::ALL_CHANNELS_OFF);
         const QStringList lines = fileLines(file);
         QVERIFY(lines.first().startsWith(QLatin1String("Timestamp\tSMU 1 Voltage (V)")));
         QVERIFY(err().contains(QStringLiteral("%1 samples recorded.").arg(lines.size() - 1)));

@@ -8,6 +8,7 @@
 #include "models/KelvraSMU.h"
 #include "models/UnitSession.h"
 #include "presenters/IVCurvePresenter.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
 #include "views/iv_curve/IVCurveButtonView.h"
@@ -70,11 +71,7 @@ private:
     std::shared_ptr<models::KelvraSMU> m_smu;
 
     // What the injected dialogs answer, and what they were asked.
-    IVCurveFileChoice m_saveAnswer;
-    QString m_openAnswer;
-    QString m_labelAnswer;
-    QStringList m_offeredLabels;
-    int m_saveDialogs = 0;
+    std::shared_ptr<ScriptedDialogs> m_dialogs;
 
     IVCurveSettingView* settingView() const { return m_view->iv_curve_control->setting_view; }
     IVCurveButtonView* buttonView() const { return m_view->iv_curve_control->button_view; }
@@ -150,24 +147,12 @@ private slots:
         m_settings = std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         m_pool = std::make_unique<QThreadPool>();
         m_session = std::make_unique<models::UnitSession>(*m_pool);
-        m_view = std::make_unique<IVCurveView>();
+        m_dialogs = std::make_shared<ScriptedDialogs>();
+        m_view = std::make_unique<IVCurveView>(nullptr, m_dialogs);
         m_presenter = std::make_unique<IVCurvePresenter>(m_view.get(), *m_session, *m_settings);
         connect(m_presenter.get(), &IVCurvePresenter::started_signal, m_presenter.get(),
                 &IVCurvePresenter::startMeasurement);
-        IVCurveDialogs dialogs;
-        dialogs.save_file = [this](QWidget*, const QString&, const QString&, const QString&) {
-            ++m_saveDialogs;
-            return m_saveAnswer;
-        };
-        dialogs.open_file = [this](QWidget*, const QString&, const QString&, const QString&) { return m_openAnswer; };
-        dialogs.text_input = [this](QWidget*, const QString&, const QString&, const QString& text) {
-            m_offeredLabels << text;
-            return m_labelAnswer;
-        };
-        m_view->setDialogs(dialogs);
         m_view->show();
-        m_saveDialogs = 0;
-        m_offeredLabels.clear();
     }
 
     void cleanup()
@@ -286,7 +271,7 @@ private slots:
         QVERIFY(measured >= 3 && measured < 11);
         QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), measured);
 
-        m_saveAnswer = {m_dir->filePath(QStringLiteral("partial")), csvFilter};
+        m_dialogs->saveAnswer = {m_dir->filePath(QStringLiteral("partial")), csvFilter};
         selectAndAccept(m_presenter->selectIVToSave(), {QStringLiteral("Measurement 1")});
         const QStringList lines = fileLines(m_dir->filePath(QStringLiteral("partial.csv")));
         QCOMPARE(lines.size(), measured + 1);
@@ -369,7 +354,7 @@ private slots:
             QCOMPARE(plotted, qsizetype{2});
         }
         QCOMPARE(curve.iv_data.size(), plotted);
-        m_saveAnswer = {m_dir->filePath(QStringLiteral("failed.txt")), csvFilter};
+        m_dialogs->saveAnswer = {m_dir->filePath(QStringLiteral("failed.txt")), csvFilter};
         selectAndAccept(m_presenter->selectIVToSave(), {QStringLiteral("Measurement 1")});
         const QStringList lines = fileLines(m_dir->filePath(QStringLiteral("failed.txt")));
         QCOMPARE(lines.size(), plotted + 1);
@@ -488,7 +473,7 @@ private slots:
         QVERIFY(m_presenter->selectIVToRelabel() == nullptr);
         QCOMPARE(messages.count(), 3);
         QCOMPARE(messages.constFirst().constFirst().toString(), QStringLiteral("No measurements."));
-        QCOMPARE(m_saveDialogs, 0);
+        QCOMPARE(m_dialogs->count(QStringLiteral("save:")), 0);
 
         m_presenter->createPlotItem({});
         IVCurveSelectionView* dialog = m_presenter->selectIVToDelete();
@@ -504,17 +489,17 @@ private slots:
     {
         m_presenter->createPlotItem({});
         m_presenter->createPlotItem(QStringLiteral("Cell"));
-        m_labelAnswer = QStringLiteral("Cell B");
+        m_dialogs->textAnswer = QStringLiteral("Cell B");
         selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("Cell (2)")});
-        QCOMPARE(m_offeredLabels, QStringList{"Cell"});
+        QCOMPARE(m_dialogs->offeredTexts, QStringList{"Cell"});
         QCOMPARE(labels(), (QStringList{"Measurement 1", "Cell B (2)"}));
         // The legend shows the new label; the plot item keeps its own name.
         QCOMPARE(legendTexts(), (QStringList{"Measurement 1 = Measurement 1", "Cell (2) = Cell B (2)"}));
 
         // Cancelled (empty answer): unchanged. A label without "(" is offered whole.
-        m_labelAnswer.clear();
+        m_dialogs->textAnswer.clear();
         selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("Measurement 1")});
-        QCOMPARE(m_offeredLabels.constLast(), QStringLiteral("Measurement 1"));
+        QCOMPARE(m_dialogs->offeredTexts.constLast(), QStringLiteral("Measurement 1"));
         QCOMPARE(labels(), (QStringList{"Measurement 1", "Cell B (2)"}));
         QCOMPARE(legendTexts().size(), 2);
     }
@@ -528,7 +513,7 @@ private slots:
         QCOMPARE(labels(), (QStringList{"Measurement 1", "Back, and forth (2)", "Measurement 3"}));
 
         // A name without an extension takes the chosen filter's.
-        m_saveAnswer = {m_dir->filePath(QStringLiteral("three")), csvFilter};
+        m_dialogs->saveAnswer = {m_dir->filePath(QStringLiteral("three")), csvFilter};
         IVCurveSelectionView* dialog = m_presenter->selectIVToSave();
         QTest::mouseClick(dialog->select_all_button, Qt::LeftButton);
         QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
@@ -548,7 +533,7 @@ private slots:
         QCOMPARE(m_presenter->startPath(), m_dir->path());
 
         // Loaded back: the same curves, with the next numbers and hues.
-        m_openAnswer = path;
+        m_dialogs->openAnswer = path;
         QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
         m_view->iv_curve_plot->load_curves_action->trigger();
         QVERIFY(messages.wait());
@@ -673,7 +658,7 @@ private slots:
         QFETCH(QString, message);
         m_presenter->createPlotItem({});
         QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
-        m_saveAnswer = {m_dir->filePath(name), filter};
+        m_dialogs->saveAnswer = {m_dir->filePath(name), filter};
         m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});
         if (message.isEmpty()) {
             QCOMPARE(errors.count(), 0);
@@ -686,7 +671,7 @@ private slots:
             QVERIFY(!QFile::exists(m_dir->filePath(name)));
         }
         // A cancelled dialog does nothing.
-        m_saveAnswer = {};
+        m_dialogs->saveAnswer = {};
         m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});
         QCOMPARE(errors.count(), message.isEmpty() ? 0 : 1);
     }
@@ -701,7 +686,7 @@ private slots:
         old.write("Yesterday Voltage (V),Yesterday Current (A)\n0.5,1e-06\n");
         old.close();
         QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
-        m_saveAnswer = {path, csvFilter};
+        m_dialogs->saveAnswer = {path, csvFilter};
         {
             const testfiles::FileSizeLimit fullDisk(16);
             m_presenter->saveIVCurves({QStringLiteral("Measurement 1")});

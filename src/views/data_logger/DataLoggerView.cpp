@@ -12,7 +12,7 @@
 #include <QShortcut>
 #include <QTableView>
 
-DataLoggerView::DataLoggerView(QWidget* parent, std::shared_ptr<LoggerDialogs> dialogs)
+DataLoggerView::DataLoggerView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
     : QMainWindow(parent), logger_control(new LoggerControlView(this)), save_control(new LoggerSaveView(dialogs, this)),
       table(new QTableView(this)), copy_shortcut(new QShortcut(QKeySequence::Copy, this)),
       delete_shortcut(new QShortcut(QKeySequence::Delete, this)), m_dialogs(std::move(dialogs)),
@@ -47,9 +47,10 @@ QString DataLoggerView::saveFilters()
     return tr("CSV (Comma delimited) (*.csv);;Text (Tab delimited) (*.txt)");
 }
 
-LoggerDialogs::SavePath DataLoggerView::showSaveDialog(const QString& starting_dir)
+QString DataLoggerView::showSaveDialog(const QString& starting_dir)
 {
-    return m_dialogs->saveFile(this, tr("Save Plot Data"), starting_dir, saveFilters());
+    const FileDialogs::SaveChoice choice = m_dialogs->saveFile(this, tr("Save Plot Data"), starting_dir, saveFilters());
+    return FileDialogs::withFilterExtension(choice.path, choice.filter);
 }
 
 bool DataLoggerView::showDeleteConfirmation(bool clear_table)

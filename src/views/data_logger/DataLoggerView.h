@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/data_logger/LoggerDialogs.h"
+#include "views/FileDialogs.h"
 
 #include <QMainWindow>
 
@@ -23,10 +23,11 @@ class DataLoggerView : public QMainWindow {
 
 public:
     explicit DataLoggerView(QWidget* parent = nullptr,
-                            std::shared_ptr<LoggerDialogs> dialogs = std::make_shared<LoggerDialogs>());
+                            std::shared_ptr<FileDialogs> dialogs = std::make_shared<FileDialogs>());
 
-    // The chosen path and filter; an empty path when cancelled.
-    LoggerDialogs::SavePath showSaveDialog(const QString& starting_dir);
+    // The path to save the table to, empty when cancelled. A name typed without an
+    // extension gets the one of the filter chosen in the dialog.
+    QString showSaveDialog(const QString& starting_dir);
     bool showDeleteConfirmation(bool clear_table);
     // The table's context menu, icons tinted in the palette of the moment; the caller owns it.
     QMenu* makeContextMenu();
@@ -49,6 +50,6 @@ signals:
 private:
     void showContextMenu(const QPoint& pos);
 
-    std::shared_ptr<LoggerDialogs> m_dialogs;
+    std::shared_ptr<FileDialogs> m_dialogs;
     RowNumberHeader* m_rowNumbers;
 };

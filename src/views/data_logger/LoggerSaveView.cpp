@@ -3,7 +3,7 @@
 #include "KelvraWidgets/DirectoryLineEdit.h"
 #include "KelvraWidgets/SaveLineEdit.h"
 #include "KelvraWidgets/ToggleSwitch.h"
-#include "views/data_logger/LoggerDialogs.h"
+#include "views/FileDialogs.h"
 #include "views/data_logger/LoggerFieldNames.h"
 
 #include <QAction>
@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-LoggerSaveView::LoggerSaveView(std::shared_ptr<LoggerDialogs> dialogs, QWidget* parent)
+LoggerSaveView::LoggerSaveView(std::shared_ptr<FileDialogs> dialogs, QWidget* parent)
     : QToolBar(parent), save_confirm_toggle(new ToggleSwitch(this)),
       directory_edit(new DirectoryLineEdit(QDir::homePath(), this)), file_name_edit(new SaveLineEdit(QString(), this)),
       file_type_combo(new QComboBox(this)), m_dialogs(std::move(dialogs))

@@ -5,7 +5,7 @@
 #include <memory>
 
 class DirectoryLineEdit;
-class LoggerDialogs;
+class FileDialogs;
 class QComboBox;
 class SaveLineEdit;
 class ToggleSwitch;
@@ -16,7 +16,7 @@ class LoggerSaveView : public QToolBar {
     Q_OBJECT
 
 public:
-    explicit LoggerSaveView(std::shared_ptr<LoggerDialogs> dialogs, QWidget* parent = nullptr);
+    explicit LoggerSaveView(std::shared_ptr<FileDialogs> dialogs, QWidget* parent = nullptr);
 
     // The directory field, file name field and file type box; the toggle stays usable.
     void enableSaveOptions(bool enabled);
@@ -30,5 +30,5 @@ public:
     QComboBox* const file_type_combo;
 
 private:
-    std::shared_ptr<LoggerDialogs> m_dialogs;
+    std::shared_ptr<FileDialogs> m_dialogs;
 };

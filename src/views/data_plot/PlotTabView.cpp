@@ -40,10 +40,10 @@ bool hasNewRanges(const QString& firmware)
 
 }  // namespace
 
-PlotTabView::PlotTabView(QWidget* parent)
+PlotTabView::PlotTabView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
     : QGroupBox(parent), data_plot(new DataPlotView(this)), smu_1_legend(new SmuLegendView(1)),
       smu_2_legend(new SmuLegendView(2)), vsense_1_legend(new VsenseLegendView(1)),
-      vsense_2_legend(new VsenseLegendView(2)), plot_controls(new PlotControlView)
+      vsense_2_legend(new VsenseLegendView(2)), plot_controls(new PlotControlView), m_dialogs(std::move(dialogs))
 {
     setAccessibleName(tr("Data Plot"));
 
@@ -80,27 +80,17 @@ void PlotTabView::makeCurves()
     smu_2_current = current->addCurve(linePen(SMU_LINE_COLOUR, 2, theme), tr("SMU 2 Current"));
 }
 
-void PlotTabView::setSaveFileDialog(SaveFileDialog dialog)
-{
-    m_saveDialog = dialog ? std::move(dialog) : SaveFileDialog(platformSaveFileDialog);
-}
-
-void PlotTabView::setConfirmDialog(ConfirmDialog dialog)
-{
-    m_confirmDialog = dialog ? std::move(dialog) : ConfirmDialog(platformConfirmDialog);
-}
-
 QString PlotTabView::showSaveDialog(const QString& starting_dir)
 {
-    const SaveFileChoice choice =
-        m_saveDialog(this, tr("Save Plot Data"), starting_dir,
-                     QStringLiteral("CSV (Comma delimited) (*.csv);;Text (Tab delimited) (*.txt)"));
-    return withFilterSuffix(choice.path, choice.filter);
+    const FileDialogs::SaveChoice choice =
+        m_dialogs->saveFile(this, tr("Save Plot Data"), starting_dir,
+                            QStringLiteral("CSV (Comma delimited) (*.csv);;Text (Tab delimited) (*.txt)"));
+    return FileDialogs::withFilterExtension(choice.path, choice.filter);
 }
 
 bool PlotTabView::showConfirmDeleteDialog()
 {
-    return m_confirmDialog(this, tr("Clear Data"), tr("Are you sure you want to clear the data?"));
+    return m_dialogs->askYesNo(this, tr("Clear Data"), tr("Are you sure you want to clear the data?"));
 }
 
 void PlotTabView::updateTheme(const QString& theme)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/data_models/SmuProperties.h"
-#include "views/data_plot/PlotDialogs.h"
+#include "views/FileDialogs.h"
 
 #include <QGroupBox>
 #include <QString>
+
+#include <memory>
 
 class DataPlotView;
 class FastLineGraph;
@@ -21,7 +23,8 @@ class PlotTabView : public QGroupBox {
 public:
     static constexpr double LINE_WIDTH = 3.0;
 
-    explicit PlotTabView(QWidget* parent = nullptr);
+    explicit PlotTabView(QWidget* parent = nullptr,
+                         std::shared_ptr<FileDialogs> dialogs = std::make_shared<FileDialogs>());
 
     QString board_type = QStringLiteral("full");
 
@@ -39,10 +42,6 @@ public:
     FastLineGraph* smu_2_current = nullptr;
     FastLineGraph* vsense_1_voltage = nullptr;
     FastLineGraph* vsense_2_voltage = nullptr;
-
-    // Dialogs; tests replace them with answers of their own.
-    void setSaveFileDialog(SaveFileDialog dialog);
-    void setConfirmDialog(ConfirmDialog dialog);
 
     // The path to save the plotted data to, empty when cancelled. A name typed without an
     // extension gets the one of the filter chosen in the dialog.
@@ -65,6 +64,5 @@ public slots:
 private:
     void makeCurves();
 
-    SaveFileDialog m_saveDialog = platformSaveFileDialog;
-    ConfirmDialog m_confirmDialog = platformConfirmDialog;
+    std::shared_ptr<FileDialogs> m_dialogs;
 };

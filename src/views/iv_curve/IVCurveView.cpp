@@ -17,8 +17,9 @@ QString fileFilters()
 
 }  // namespace
 
-IVCurveView::IVCurveView(QWidget* parent)
-    : QGroupBox(parent), iv_curve_control(new IVCurveControlView(this)), iv_curve_plot(new IVCurvePlotView(this))
+IVCurveView::IVCurveView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
+    : QGroupBox(parent), iv_curve_control(new IVCurveControlView(this)), iv_curve_plot(new IVCurvePlotView(this)),
+      m_dialogs(std::move(dialogs))
 {
     auto* layout = new QGridLayout(this);
     layout->addWidget(iv_curve_control, 0, 0, Qt::AlignTop);
@@ -47,18 +48,18 @@ void IVCurveView::enableUI(bool enabled)
 
 QString IVCurveView::getSaveFileName(const QString& start_path)
 {
-    const IVCurveFileChoice choice =
-        m_dialogs.save_file(this, tr("Save Selected IV Curves"), start_path, fileFilters());
-    return IVCurveDialogs::withFilterExtension(choice.path, choice.filter);
+    const FileDialogs::SaveChoice choice =
+        m_dialogs->saveFile(this, tr("Save Selected IV Curves"), start_path, fileFilters());
+    return FileDialogs::withFilterExtension(choice.path, choice.filter);
 }
 
 QString IVCurveView::getOpenFileName(const QString& start_path)
 {
-    return m_dialogs.open_file(this, tr("Load IV Curves"), start_path,
+    return m_dialogs->openFile(this, tr("Load IV Curves"), start_path,
                                fileFilters() + QStringLiteral(";;") + tr("All files (*)"));
 }
 
 QString IVCurveView::getNewLabel(const QString& current_label)
 {
-    return m_dialogs.text_input(this, tr("Enter New Measurement Label"), tr("New label:"), current_label);
+    return m_dialogs->textInput(this, tr("Enter New Measurement Label"), tr("New label:"), current_label);
 }

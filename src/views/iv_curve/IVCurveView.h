@@ -1,10 +1,10 @@
 #pragma once
 
-#include "views/iv_curve/IVCurveDialogs.h"
+#include "views/FileDialogs.h"
 
 #include <QGroupBox>
 
-#include <utility>
+#include <memory>
 
 class IVCurveControlView;
 class IVCurvePlotView;
@@ -15,7 +15,8 @@ class IVCurveView : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit IVCurveView(QWidget* parent = nullptr);
+    explicit IVCurveView(QWidget* parent = nullptr,
+                         std::shared_ptr<FileDialogs> dialogs = std::make_shared<FileDialogs>());
 
     void updateTheme(const QString& theme);
     void setBoardType(const QString& board_type);
@@ -30,12 +31,9 @@ public:
     // The new label; empty when cancelled.
     QString getNewLabel(const QString& current_label);
 
-    // Tests replace the modal dialogs with answers of their own.
-    void setDialogs(IVCurveDialogs dialogs) { m_dialogs = std::move(dialogs); }
-
     IVCurveControlView* const iv_curve_control;
     IVCurvePlotView* const iv_curve_plot;
 
 private:
-    IVCurveDialogs m_dialogs = IVCurveDialogs::platform();
+    std::shared_ptr<FileDialogs> m_dialogs;
 };
