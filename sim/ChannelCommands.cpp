@@ -73,7 +73,7 @@ CommandResult ChannelCommands::smuGet(int index, const QString& setting)
         return CommandResult::answer(replytext::number(channel.limitI));
     }
     if (setting == QLatin1String("error")) {
-        const bool tripped = m_physics.operatingPoint(index, channel).overCurrent;
+        const bool tripped = m_physics.operatingPoint(index, m_state).overCurrent;
         return CommandResult::answer(tripped ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     }
     return CommandResult::unknown();
@@ -119,7 +119,7 @@ CommandResult ChannelCommands::smuSet(int index, const QString& setting, const Q
 
 CommandResult ChannelCommands::smuMeasure(int index)
 {
-    const SmuReading reading = m_physics.measureSmu(index, m_state.smu.at(static_cast<std::size_t>(index)));
+    const SmuReading reading = m_physics.measureSmu(index, m_state);
     return CommandResult::answer('[' + replytext::reading(reading.volts) + ',' + replytext::reading(reading.amperes) +
                                  ']');
 }

@@ -25,30 +25,66 @@ double ChannelPhysics::noiseFactor(int osr) const
     return 1.0 / std::sqrt(std::pow(2.0, std::clamp(osr, 1, 9) - 1));
 }
 
-SmuReading ChannelPhysics::operatingPoint(int index, const SmuChannelState& channel) const
+double ChannelPhysics::gateVoltage(const UnitState& unit) const
 {
+    const SmuChannelState& gate = unit.smu.at(1);
+    if (!gate.enabled) {
+        return 0.0;
+    }
+    // The gate draws so little that its output never leaves the set voltage.
+    const double limitV = std::abs(gate.limitV);
+    return std::clamp(gate.voltage, -limitV, limitV);
+}
+
+double ChannelPhysics::loadCurrent(int index, double volts, const UnitState& unit) const
+{
+    if (m_transistor) {
+        return index == 0 ? m_transistor->drainCurrent(volts, gateVoltage(unit)) : m_transistor->gateCurrent(volts);
+    }
+    return m_loads.at(static_cast<std::size_t>(index)).current(volts);
+}
+
+double ChannelPhysics::loadVoltage(int index, double amperes, const UnitState& unit) const
+{
+    if (!m_transistor) {
+        return m_loads.at(static_cast<std::size_t>(index)).voltage(amperes);
+    }
+    // Both of the transistor's currents rise with their own terminal's voltage: bisection
+    // over the outputs' span finds where the limited current flows.
+    double low = -20.0;
+    double high = 20.0;
+    for (int step = 0; step < 80; ++step) {
+        const double middle = 0.5 * (low + high);
+        (loadCurrent(index, middle, unit) < amperes ? low : high) = middle;
+    }
+    return 0.5 * (low + high);
+}
+
+SmuReading ChannelPhysics::operatingPoint(int index, const UnitState& unit) const
+{
+    const SmuChannelState& channel = unit.smu.at(static_cast<std::size_t>(index));
     if (!channel.enabled) {
         return {};
     }
-    const LoadModel& load = m_loads.at(static_cast<std::size_t>(index));
     const double limitV = std::abs(channel.limitV);
     SmuReading point;
     point.volts = std::clamp(channel.voltage, -limitV, limitV);
-    point.amperes = load.current(point.volts);
+    point.amperes = loadCurrent(index, point.volts, unit);
     const double limitI = std::min(std::abs(channel.limitI), fullScale(channel.range));
     if (std::abs(point.amperes) > limitI) {
         point.amperes = std::copysign(limitI, point.amperes);
-        point.volts = load.voltage(point.amperes);
+        point.volts = loadVoltage(index, point.amperes, unit);
         point.overCurrent = true;
     }
     return point;
 }
 
-SmuReading ChannelPhysics::measureSmu(int index, const SmuChannelState& channel)
+SmuReading ChannelPhysics::measureSmu(int index, const UnitState& unit)
 {
+    const SmuChannelState& channel = unit.smu.at(static_cast<std::size_t>(index));
     const double factor = noiseFactor(channel.osr);
     const double scale = fullScale(channel.range);
-    SmuReading reading = operatingPoint(index, channel);
+    SmuReading reading = operatingPoint(index, unit);
     if (!channel.enabled) {
         reading.volts = m_noise.gaussian(offsetNoise * factor);
         reading.amperes = std::clamp(m_noise.gaussian(scale * currentFloorNoise * factor), -scale, scale);
@@ -71,5 +107,5 @@ double ChannelPhysics::measureVsense(int index, const UnitState& unit)
         return m_noise.gaussian(offsetNoise * factor);
     }
     // Each sense input sits across the load of the SMU channel with the same number.
-    return operatingPoint(index, unit.smu.at(slot)).volts + m_noise.gaussian(vsenseNoise * factor);
+    return operatingPoint(index, unit).volts + m_noise.gaussian(vsenseNoise * factor);
 }

@@ -10,9 +10,11 @@ constexpr double baseTemperature = 36.5;
 constexpr double temperatureNoise = 0.05;
 }  // namespace
 
-CommandInterpreter::CommandInterpreter(const UnitIdentity& identity, const std::array<LoadModel, 2>& loads, Noise noise)
+CommandInterpreter::CommandInterpreter(const UnitIdentity& identity, const std::array<LoadModel, 2>& loads, Noise noise,
+                                       std::optional<TransistorModel> transistor)
     : m_identity(identity), m_grammar(identity.hasFanModeCommands()), m_noise(noise),
-      m_physics(loads, identity.hasLargeTopRange(), m_noise), m_state(powerOnState()), m_channels(m_state, m_physics)
+      m_physics(loads, identity.hasLargeTopRange(), m_noise, transistor), m_state(powerOnState()),
+      m_channels(m_state, m_physics)
 {
 }
 

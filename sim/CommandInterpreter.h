@@ -18,7 +18,8 @@
 // and the channels' state; knows nothing of sockets, timing or faults.
 class CommandInterpreter {
 public:
-    CommandInterpreter(const UnitIdentity& identity, const std::array<LoadModel, 2>& loads, Noise noise);
+    CommandInterpreter(const UnitIdentity& identity, const std::array<LoadModel, 2>& loads, Noise noise,
+                       std::optional<TransistorModel> transistor = std::nullopt);
 
     CommandResult execute(const QString& command, Transport transport);
     bool isComplete(const QByteArray& text) const { return m_grammar.isComplete(text); }

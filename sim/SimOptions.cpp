@@ -99,6 +99,10 @@ QList<QCommandLineOption> optionList()
         value("product-id", "Answer to \"product id\" (default V-610).", "TEXT"),
         value("load-smu1", "Load on SMU 1: resistor:OHMS, diode or open (default resistor:1000).", "LOAD"),
         value("load-smu2", "Load on SMU 2: resistor:OHMS, diode or open (default resistor:1000).", "LOAD"),
+        value("load",
+              "Load across both channels: transistor (drain on SMU 1, gate on SMU 2), instead of "
+              "--load-smu1 and --load-smu2.",
+              "LOAD"),
         value("reset-time", "How long \"reset\" keeps the unit unreachable, in ms (default 5000).", "MS"),
         value("idle-gap", "Quiet time that ends a command with an argument, in ms (default 3).", "MS"),
         value("seed", "Seed of the reading noise (default: random).", "N"),
@@ -163,6 +167,17 @@ SimOptions SimOptions::fromArguments(const QStringList& arguments)
     read.text(QStringLiteral("product-id"), identity.productId);
     read.load(QStringLiteral("load-smu1"), options.loads[0]);
     read.load(QStringLiteral("load-smu2"), options.loads[1]);
+    if (parser.isSet(QStringLiteral("load"))) {
+        const QString load = parser.value(QStringLiteral("load")).trimmed().toLower();
+        if (load != QLatin1String("transistor")) {
+            usageError(QStringLiteral("--load takes transistor, not '%1'").arg(parser.value(QStringLiteral("load"))));
+        }
+        if (parser.isSet(QStringLiteral("load-smu1")) || parser.isSet(QStringLiteral("load-smu2"))) {
+            usageError(
+                QStringLiteral("--load transistor spans both channels: it excludes --load-smu1 and --load-smu2"));
+        }
+        options.transistor = TransistorModel();
+    }
 
     constexpr int maxMs = 24 * 3600 * 1000;
     read.integer(QStringLiteral("reset-time"), 0, maxMs, options.resetTimeMs);

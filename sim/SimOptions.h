@@ -2,6 +2,7 @@
 
 #include "FaultInjector.h"
 #include "LoadModel.h"
+#include "TransistorModel.h"
 #include "UnitIdentity.h"
 
 #include <QHostAddress>
@@ -23,6 +24,8 @@ struct SimOptions {
     QString commandLogPath;
     UnitIdentity identity;
     std::array<LoadModel, 2> loads{LoadModel::resistor(1000.0), LoadModel::resistor(1000.0)};
+    // A transistor across both channels instead of the two loads.
+    std::optional<TransistorModel> transistor;
     int resetTimeMs = 5000;
     FaultSettings faults;
     std::chrono::milliseconds idleGap{3};

@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
         return fail(
             QStringLiteral("cannot open the command log %1: %2").arg(options.commandLogPath, log.errorString()));
     }
-    CommandInterpreter interpreter(options.identity, options.loads, Noise(options.noise, options.seed));
+    CommandInterpreter interpreter(options.identity, options.loads, Noise(options.noise, options.seed),
+                                   options.transistor);
     const FaultInjector faults(options.faults);
     SimUnit unit(interpreter, log, faults, options.resetTimeMs, options.verbose);
 
@@ -66,7 +67,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    if (options.verbose) {
+    if (options.verbose && options.transistor) {
+        std::fprintf(stderr, "quillon-sim: a transistor's drain on smu1, its gate on smu2\n");
+    } else if (options.verbose) {
         std::fprintf(stderr, "quillon-sim: loads %s on smu1, %s on smu2\n", qPrintable(options.loads[0].description()),
                      qPrintable(options.loads[1].description()));
     }

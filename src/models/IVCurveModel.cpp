@@ -1,10 +1,9 @@
 #include "models/IVCurveModel.h"
 
-#include "models/SettingBounds.h"
+#include "models/CurrentRanges.h"
 #include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
-#include "util/NumberText.h"
 #include "util/WorkerSignals.h"
 
 #include <QLoggingCategory>
@@ -20,41 +19,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIVCurveModel, "models.IVCurveModel")
 
-void requireCode(int value, int low, int high, const char* what)
-{
-    if (value < low || value > high) {
-        throw util::BadArgument(QStringLiteral("The %1 must be from %2 to %3, not %4.")
-                                    .arg(QLatin1String(what))
-                                    .arg(low)
-                                    .arg(high)
-                                    .arg(value));
-    }
-}
-
-void requireFinite(double value, const char* what)
-{
-    if (!std::isfinite(value)) {
-        throw util::BadArgument(QStringLiteral("The %1 must be a finite number, not %2.")
-                                    .arg(QLatin1String(what), util::numberText(value)));
-    }
-}
-
-// Bounds read as the fields show them (86400, 10.5); the refused value keeps the text it
-// would have been sent with.
-QString boundText(double bound)
-{
-    return QString::number(bound);
-}
-
-void requireVoltage(double value, const char* what)
-{
-    if (std::isfinite(value) && std::fabs(value) > MAX_VOLTAGE) {
-        throw util::BadArgument(
-            QStringLiteral("The %1 must be from %2 V to %3 V, not %4 V.")
-                .arg(QLatin1String(what), boundText(-MAX_VOLTAGE), boundText(MAX_VOLTAGE), util::numberText(value)));
-    }
-}
-
 // A wait that no duration type can overflow: longer than any sweep lasts, still a wait.
 std::chrono::steady_clock::duration settleDuration(double seconds)
 {
@@ -63,72 +27,13 @@ std::chrono::steady_clock::duration settleDuration(double seconds)
         std::chrono::duration<double>(std::clamp(seconds, 0.0, longest)));
 }
 
-// The number of steps of the forward leg: |(E - S) / D| truncated, the list having one more
-// point. Checked by validateSettings before this is used.
-double stepCount(const IVCurveSettings& settings)
-{
-    return std::trunc(std::fabs((settings.end_voltage - settings.start_voltage) / settings.step_voltage));
-}
-
 }  // namespace
 
 IVCurveModel::IVCurveModel(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<models::IVCurveMap>();
-}
-
-void IVCurveModel::validateSettings(const IVCurveSettings& settings)
-{
-    requireCode(settings.voltage_source, 1, 2, "voltage source");
-    requireCode(settings.current_range, 0, 5, "current range");
-    requireCode(settings.osr, 1, 9, "oversampling rate");
-    requireFinite(settings.secondary_voltage, "secondary voltage");
-    requireFinite(settings.settle_time, "settle time");
-    if (settings.settle_time < 0.0 || settings.settle_time > MAX_SETTLE_TIME) {
-        throw util::BadArgument(QStringLiteral("The settle time must be from 0 to %1 s, not %2 s.")
-                                    .arg(boundText(MAX_SETTLE_TIME), util::numberText(settings.settle_time)));
-    }
-    requireVoltage(settings.start_voltage, "start voltage");
-    requireVoltage(settings.end_voltage, "end voltage");
-    requireVoltage(settings.secondary_voltage, "secondary voltage");
-    validateVoltageList(settings);
-}
-
-void IVCurveModel::validateVoltageList(const IVCurveSettings& settings)
-{
-    requireFinite(settings.start_voltage, "start voltage");
-    requireFinite(settings.end_voltage, "end voltage");
-    requireFinite(settings.step_voltage, "voltage step");
-    if (settings.step_voltage == 0.0) {
-        throw util::BadArgument(QStringLiteral("The voltage step must not be zero."));
-    }
-    const double steps = stepCount(settings);
-    if (!std::isfinite(steps) || steps + 1 > static_cast<double>(MAX_POINTS)) {
-        throw util::BadArgument(QStringLiteral("A voltage step of %1 V from %2 V to %3 V gives more than %4 points.")
-                                    .arg(util::numberText(settings.step_voltage),
-                                         util::numberText(settings.start_voltage),
-                                         util::numberText(settings.end_voltage))
-                                    .arg(MAX_POINTS));
-    }
-}
-
-QList<double> IVCurveModel::generateVoltageList(const IVCurveSettings& settings)
-{
-    validateVoltageList(settings);
-    const double start = settings.start_voltage;
-    const double end = settings.end_voltage;
-    const auto n = static_cast<qsizetype>(stepCount(settings));
-    if (n == 0) {
-        return {start};
-    }
-    const double spacing = (end - start) / static_cast<double>(n);
-    QList<double> points;
-    points.reserve(n + 1);
-    for (qsizetype k = 0; k <= n; ++k) {
-        points.append(static_cast<double>(k) * spacing + start);
-    }
-    points.last() = end;
-    return points;
+    qRegisterMetaType<models::IVCurveFamily>();
+    qRegisterMetaType<models::IVCurveUpdate>();
 }
 
 IVCurveMap IVCurveModel::measureIV(std::shared_ptr<KelvraSMU> smu, const IVCurveSettings& settings,
@@ -141,26 +46,71 @@ IVCurveMap IVCurveModel::measureIV(std::shared_ptr<KelvraSMU> smu, const IVCurve
 IVCurveMap IVCurveModel::measureIV(std::shared_ptr<KelvraSMU> smu, const IVCurveSettings& settings,
                                    const DataCallback& data)
 {
+    if (settings.step_secondary) {
+        throw util::BadArgument(QStringLiteral("A stepped secondary voltage makes a family of curves, not one."));
+    }
+    FamilyCallback each;
+    if (data) {
+        each = [&data](const IVCurveUpdate& update) { data(update.data); };
+    }
+    const IVCurveFamily family = measureFamily(std::move(smu), settings, each);
+    return family.curves.isEmpty() ? IVCurveMap() : family.curves.constFirst();
+}
+
+IVCurveFamily IVCurveModel::measureFamily(std::shared_ptr<KelvraSMU> smu, const IVCurveSettings& settings,
+                                          util::WorkerSignals& workerSignals)
+{
+    return measureFamily(std::move(smu), settings, [&workerSignals](const IVCurveUpdate& update) {
+        emit workerSignals.data(QVariant::fromValue(update));
+    });
+}
+
+IVCurveFamily IVCurveModel::measureFamily(std::shared_ptr<KelvraSMU> smu, const IVCurveSettings& settings,
+                                          const FamilyCallback& data)
+{
     // Bad settings are refused before the unit hears anything.
     validateSettings(settings);
     if (!smu) {
         throw util::BadArgument(QStringLiteral("There is no unit to sweep."));
     }
+    const QList<double> points = IVSweepPlan::voltages(settings);
+    const QList<double> secondaries = IVSweepPlan::secondaryVoltages(settings);
     m_smu = std::move(smu);
-    IVCurveMap map;
+    m_secondary = nullptr;
+    IVCurveFamily family;
     try {
-        SmuChannel& channel = initialiseSmu(settings);
-        map = sweepVoltage(channel, settings, data);
+        SmuChannel& channel = initialiseSmu(settings, secondaries.constFirst());
+        SmuChannel* other = m_smu->getSmuChannel(settings.voltage_source == 1 ? 2 : 1);
+        for (qsizetype k = 0; k < secondaries.size(); ++k) {
+            if (stopRequested()) {
+                break;
+            }
+            const double secondary = secondaries.at(k);
+            if (k > 0) {
+                other->setVoltage(secondary);
+            }
+            m_secondaryVoltage = secondary;
+            family.secondary_voltages.append(secondary);
+            family.curves.append(IVCurveMap());
+            const int curve = static_cast<int>(k);
+            DataCallback each;
+            if (data) {
+                each = [&data, curve, secondary](const IVCurveMap& map) { data({curve, secondary, map}); };
+            }
+            if (!sweepVoltage(channel, settings, points, family.curves.last(), each)) {
+                break;
+            }
+        }
     } catch (...) {
         // The device under test must not stay powered because the sweep failed.
         turnOffAfterFailure();
         throw;
     }
     turnOff();
-    return map;
+    return family;
 }
 
-SmuChannel& IVCurveModel::initialiseSmu(const IVCurveSettings& settings)
+SmuChannel& IVCurveModel::initialiseSmu(const IVCurveSettings& settings, double secondary_voltage)
 {
     SmuChannel* channel = m_smu->getSmuChannel(settings.voltage_source);
     SmuChannel* other = m_smu->getSmuChannel(settings.voltage_source == 1 ? 2 : 1);
@@ -171,28 +121,34 @@ SmuChannel& IVCurveModel::initialiseSmu(const IVCurveSettings& settings)
     channel->setIRange(m_autoRange ? 1 : settings.current_range);
     channel->setOsr(settings.osr);
     channel->setVoltage(settings.start_voltage);
-    const bool secondary = settings.secondary_voltage != 0.0;
+    const bool secondary = IVSweepPlan::usesSecondary(settings);
     if (secondary) {
         other->setIRange(1);
-        other->setVoltage(settings.secondary_voltage);
+        if (settings.record_secondary) {
+            // Its readings are as good as the sweeping channel's.
+            other->setOsr(settings.osr);
+        }
+        other->setVoltage(secondary_voltage);
     }
     channel->setEnabled(true);
     if (secondary) {
         other->setEnabled(true);
     }
+    m_secondary = settings.record_secondary ? other : nullptr;
     return *channel;
 }
 
-IVCurveMap IVCurveModel::sweepVoltage(SmuChannel& channel, const IVCurveSettings& settings, const DataCallback& data)
+bool IVCurveModel::sweepVoltage(SmuChannel& channel, const IVCurveSettings& settings, const QList<double>& points,
+                                IVCurveMap& map, const DataCallback& data)
 {
-    const QList<double> points = generateVoltageList(settings);
-    IVCurveMap map;
-    const bool completed = sweepLeg(channel, points, settings.settle_time, map, data);
-    if (completed && settings.hysteresis) {
-        const QList<double> back(points.crbegin(), points.crend());
-        sweepLeg(channel, back, settings.settle_time, map, data);
+    if (!sweepLeg(channel, points, settings.settle_time, map, data)) {
+        return false;
     }
-    return map;
+    if (settings.hysteresis) {
+        const QList<double> back(points.crbegin(), points.crend());
+        return sweepLeg(channel, back, settings.settle_time, map, data);
+    }
+    return true;
 }
 
 bool IVCurveModel::sweepLeg(SmuChannel& channel, const QList<double>& points, double settle_time, IVCurveMap& map,
@@ -206,14 +162,33 @@ bool IVCurveModel::sweepLeg(SmuChannel& channel, const QList<double>& points, do
         if (!point) {
             return false;
         }
-        map.voltage.append(point->voltage);
-        map.current.append(point->current);
+        if (m_secondary != nullptr) {
+            // Read before the point is kept, so that a curve's lists always have one length.
+            const SmuChannelData other = measureSecondary(m_secondaryVoltage);
+            map.appendSecondary(other.voltage, other.current);
+        }
+        map.append(point->voltage, point->current);
         if (!stopRequested() && data) {
             // A copy: the receiver must never see the list this loop goes on extending.
             data(IVCurveMap(map));
         }
     }
     return true;
+}
+
+SmuChannelData IVCurveModel::measureSecondary(double secondary_voltage)
+{
+    SmuChannelData reading = m_secondary->measure();
+    // The held channel's current may span decades over a sweep (a transistor's drain while
+    // its gate sweeps): it ranges itself, at the cost of exchanges only when it must.
+    const int range = m_secondary->rememberedRange();
+    const ThresholdTuple band = thresholdsFor(range);
+    const double size = std::fabs(reading.current);
+    if ((size > band.up && range > LARGEST_RANGE) || (size < band.down && range < SMALLEST_RANGE)) {
+        m_secondary->autoRangeSetVoltage(secondary_voltage);
+        reading = m_secondary->measure();
+    }
+    return reading;
 }
 
 std::optional<SmuChannelData> IVCurveModel::setVoltageMeasureCurrent(SmuChannel& channel, double v, double settle_time)

@@ -3,6 +3,7 @@
 #include "support/SignalRecorder.h"
 #include "support/SimulatedUnit.h"
 #include "support/SweepSettings.h"
+#include "util/Failures.h"
 #include "util/Worker.h"
 
 #include <QStringList>
@@ -12,9 +13,11 @@
 #include <functional>
 #include <memory>
 
+using models::IVCurveFamily;
 using models::IVCurveMap;
 using models::IVCurveModel;
 using models::IVCurveSettings;
+using models::IVCurveUpdate;
 
 namespace {
 
@@ -45,6 +48,28 @@ QStringList setVoltages(const QStringList& log, const QString& channel)
         }
     }
     return voltages;
+}
+
+// A family of three curves on SMU 1, 0 to 0.5 V in one step, range 2: the other channel steps
+// 0.5, 1.0, 1.5 V.
+IVCurveSettings familySettings(bool record_secondary)
+{
+    IVCurveSettings settings = sweepSettings(0.0, 0.5, 0.5);
+    settings.step_secondary = true;
+    settings.secondary_start = 0.5;
+    settings.secondary_end = 1.5;
+    settings.secondary_step = 0.5;
+    settings.record_secondary = record_secondary;
+    return settings;
+}
+
+// The commands of one curve of familySettings: two points, each followed by the other
+// channel's reading when that is recorded.
+QStringList familyCurve(bool record_secondary)
+{
+    const QStringList extra = record_secondary ? QStringList{"smu2 measure"} : QStringList{};
+    return QStringList{"smu1 set voltage 0.0", "smu1 measure"} + extra +
+           QStringList{"smu1 set voltage 0.5", "smu1 measure"} + extra;
 }
 
 }  // namespace
@@ -92,6 +117,23 @@ private:
         });
         m_recorder = recordSweep(worker->signalsObject());
         m_pool.start(worker);
+    }
+
+    // The same for a family, as the IV presenter and the command line start one.
+    void startFamily(const IVCurveSettings& settings)
+    {
+        m_model.clearStop();
+        auto* worker = new util::Worker([this, smu = m_unit.smu, settings](util::WorkerSignals& workerSignals) {
+            return QVariant::fromValue(m_model.measureFamily(smu, settings, workerSignals));
+        });
+        m_recorder = recordSweep(worker->signalsObject());
+        m_pool.start(worker);
+    }
+    QList<IVCurveUpdate> updates() const { return m_recorder->values<IVCurveUpdate>(QStringLiteral("data")); }
+    IVCurveFamily family() const
+    {
+        const QList<IVCurveFamily> results = m_recorder->values<IVCurveFamily>(QStringLiteral("result"));
+        return results.isEmpty() ? IVCurveFamily() : results.last();
     }
 
     bool waitForEnd()
@@ -279,13 +321,24 @@ private slots:
         IVCurveSettings negativeSettle = sweepSettings(0.0, 1.0, 0.1);
         negativeSettle.settle_time = -1.0;
         QTest::newRow("negative settle time") << negativeSettle;
+        IVCurveSettings secondaryBeyondBounds = familySettings(false);
+        secondaryBeyondBounds.secondary_end = 11.0;
+        QTest::newRow("secondary end beyond the bounds") << secondaryBeyondBounds;
+        IVCurveSettings zeroSecondaryStep = familySettings(true);
+        zeroSecondaryStep.secondary_step = 0.0;
+        QTest::newRow("zero secondary step") << zeroSecondaryStep;
+        IVCurveSettings tooManyCurves = familySettings(false);
+        tooManyCurves.secondary_start = -10.0;
+        tooManyCurves.secondary_end = 10.0;
+        tooManyCurves.secondary_step = 0.1;
+        QTest::newRow("more curves than a legend can tell apart") << tooManyCurves;
     }
 
     void badSettingsAreRefusedBeforeTheUnitHearsAnything()
     {
         QFETCH(IVCurveSettings, settings);
         QVERIFY(startUnit());
-        startSweep(settings);
+        startFamily(settings);
         QVERIFY(waitForEnd());
 
         QCOMPARE(m_recorder->events, (QStringList{"error", "finished"}));
@@ -295,6 +348,119 @@ private slots:
         m_unit.smu->getVersions();
         QVERIFY(m_unit.sim->waitForCommandCount(1));
         QCOMPARE(m_unit.sim->commandLog(), QStringList{"version"});
+    }
+
+    void aFamilyStepsTheOtherChannelBetweenSweeps_data()
+    {
+        QTest::addColumn<bool>("recordSecondary");
+        QTest::newRow("without the secondary current") << false;
+        QTest::newRow("with the secondary current") << true;
+    }
+
+    void aFamilyStepsTheOtherChannelBetweenSweeps()
+    {
+        QFETCH(bool, recordSecondary);
+        // 25, 50 and 75 mA on SMU 2: inside range 1's band, so it never ranges.
+        QVERIFY(startUnit({QStringLiteral("--load-smu2"), QStringLiteral("resistor:20")}));
+        startFamily(familySettings(recordSecondary));
+        QVERIFY(waitForEnd());
+
+        const QStringList setup =
+            QStringList{"smu1 set range 2",     "smu1 set limiti 0.0225", "smu1 set osr 3",
+                        "smu1 set voltage 0.0", "smu2 set range 1",       "smu2 set limiti 0.225"} +
+            (recordSecondary ? QStringList{"smu2 set osr 3"} : QStringList{}) +
+            QStringList{"smu2 set voltage 0.5", "smu1 set enabled True", "smu2 set enabled True"};
+        const QStringList each = familyCurve(recordSecondary);
+        const QStringList expected = setup + each + QStringList{"smu2 set voltage 1.0"} + each +
+                                     QStringList{"smu2 set voltage 1.5"} + each +
+                                     QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                 "smu2 set enabled False", "smu2 set voltage 0.0"};
+        QCOMPARE(m_unit.sim->commandLog(), expected);
+
+        QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
+        const IVCurveFamily measured = family();
+        QCOMPARE(measured.secondary_voltages, (QList<double>{0.5, 1.0, 1.5}));
+        QCOMPARE(measured.size(), qsizetype{3});
+        QList<int> curveOfEachUpdate;
+        for (const IVCurveUpdate& update : updates()) {
+            curveOfEachUpdate << update.curve;
+            QCOMPARE(update.secondary_voltage, measured.secondary_voltages.at(update.curve));
+        }
+        QCOMPARE(curveOfEachUpdate, (QList<int>{0, 0, 1, 1, 2, 2}));
+        for (qsizetype c = 0; c < 3; ++c) {
+            const IVCurveMap& curve = measured.curves.at(c);
+            QCOMPARE(curve.size(), qsizetype{2});
+            QCOMPARE(updates().at(2 * c + 1).data, curve);
+            QCOMPARE(curve.hasSecondary(), recordSecondary);
+            if (recordSecondary) {
+                // The held voltage across 20 ohms, at both points of the curve.
+                const double v2 = measured.secondary_voltages.at(c);
+                QCOMPARE(curve.secondary_current.size(), qsizetype{2});
+                for (const double amperes : curve.secondary_current) {
+                    QVERIFY(qAbs(amperes - v2 / 20.0) < 1e-9);
+                }
+            }
+        }
+    }
+
+    void aSingleSweepIsAFamilyOfOne()
+    {
+        QVERIFY(startUnit());
+        IVCurveSettings settings = sweepSettings(0.0, 0.5, 0.5);
+        settings.secondary_voltage = 0.25;
+        startFamily(settings);
+        QVERIFY(waitForEnd());
+        QCOMPARE(family().secondary_voltages, QList<double>{0.25});
+        QCOMPARE(family().curves.at(0).size(), qsizetype{2});
+        QVERIFY(!family().curves.at(0).hasSecondary());
+        // The single-sweep entry point refuses a family rather than measure part of it.
+        QVERIFY_THROWS_EXCEPTION(util::BadArgument,
+                                 m_model.measureIV(m_unit.smu, familySettings(false), IVCurveModel::DataCallback()));
+    }
+
+    void aCancelInTheSecondCurveKeepsTheCurvesMeasured()
+    {
+        QVERIFY(startUnit({QStringLiteral("--load-smu2"), QStringLiteral("resistor:20")}));
+        IVCurveSettings settings = familySettings(true);
+        settings.end_voltage = 1.0;
+        settings.step_voltage = 0.25;
+        startFamily(settings);
+        // The first point of the second curve has arrived.
+        m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
+            if (count == 6) {
+                m_model.stopMeasurement();
+            }
+        });
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
+        const IVCurveFamily measured = family();
+        QCOMPARE(measured.size(), qsizetype{2});
+        QCOMPARE(measured.curves.at(0).size(), qsizetype{5});
+        // The stop came while the second curve went on: it keeps what it had, one or two points.
+        QVERIFY(measured.curves.at(1).size() >= 1 && measured.curves.at(1).size() < 5);
+        QCOMPARE(measured.curves.at(1).secondary_current.size(), measured.curves.at(1).size());
+        const QStringList log = m_unit.sim->commandLog();
+        QVERIFY(!log.contains(QStringLiteral("smu2 set voltage 1.5")));
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+    }
+
+    void aCommunicationFailureInTheSecondCurveEndsTheFamily()
+    {
+        // Six commands open the unit, nine set the family up, four make the first curve, one
+        // steps SMU 2 and one sets the second curve's first voltage; its measurement gets no
+        // reply.
+        QVERIFY(startUnit({QStringLiteral("--drop-after"), QStringLiteral("21")}));
+        startFamily(familySettings(false));
+        QVERIFY(waitForEnd());
+
+        QCOMPARE(m_recorder->events, (QStringList{"data", "data", "comm_error", "finished"}));
+        QCOMPARE(error().message, QStringLiteral("Error measuring smu1: measure returned no values."));
+        const QStringList log = m_unit.sim->commandLog();
+        QCOMPARE(log.mid(log.size() - 7),
+                 (QStringList{"smu2 set voltage 1.0", "smu1 set voltage 0.0", "smu1 measure", "smu1 set enabled False",
+                              "smu1 set voltage 0.0", "smu2 set enabled False", "smu2 set voltage 0.0"}));
     }
 
     void aStopOfAnEarlierSweepIsForgotten()

@@ -15,8 +15,16 @@ struct IVCurveSettings {
     double step_voltage = 0.0;       // V; its sign does not matter
     double settle_time = 0.0;        // s between setting a voltage and measuring; 0: no wait
     bool hysteresis = false;         // also sweep back to the start voltage
-    double secondary_voltage = 0.0;  // V on the other channel; 0: that channel is not used
+    double secondary_voltage = 0.0;  // V on the other channel; 0: unused unless stepped or recorded
     QString plot_label;              // the curve's label as typed, possibly empty
+    // A family of sweeps: the other channel steps from secondary_start to secondary_end by
+    // secondary_step (the sweep's own list rule), one sweep per step; secondary_voltage is
+    // then unused.
+    bool step_secondary = false;
+    double secondary_start = 0.0;   // V
+    double secondary_end = 0.0;     // V
+    double secondary_step = 0.0;    // V; its sign does not matter
+    bool record_secondary = false;  // also measure the other channel at every point
 
     bool operator==(const IVCurveSettings& other) const = default;
 };
