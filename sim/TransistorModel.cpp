@@ -5,11 +5,11 @@
 namespace {
 constexpr double thresholdVoltage = 1.0;  // V
 constexpr double slopeFactor = 1.5;
-constexpr double thermalVoltage = 0.02585;       // V
-constexpr double transconductance = 2e-3;        // A/V^2
-constexpr double channelModulation = 0.02;       // 1/V: the saturated current's slope
-constexpr double gateResistance = 50e6;          // ohms of the leaking gate
-constexpr double gateTunnelling = 0.1;           // 1/V^2: leakage growing faster than linear
+constexpr double thermalVoltage = 0.02585;  // V
+constexpr double transconductance = 2e-3;   // A/V^2
+constexpr double channelModulation = 0.02;  // 1/V: the saturated current's slope
+constexpr double gateResistance = 50e6;     // ohms of the leaking gate
+constexpr double gateTunnelling = 0.1;      // 1/V^2: leakage growing faster than linear
 
 // ln(1 + e^x) squared, without overflow for large x.
 double inversion(double x)

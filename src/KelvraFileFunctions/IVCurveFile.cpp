@@ -19,6 +19,8 @@ namespace {
 
 const QString voltageHeading = QStringLiteral(" Voltage (V)");
 const QString currentHeading = QStringLiteral(" Current (A)");
+// Read as a curve label, the secondary columns' headings end in this.
+const QString secondaryWord = QStringLiteral(" Secondary");
 
 struct Record {
     int line = 0;
@@ -120,16 +122,25 @@ Table IVCurveFile::table(const QList<Curve>& curves)
     qsizetype longest = 0;
     for (const Curve& curve : curves) {
         header << curve.label + voltageHeading << curve.label + currentHeading;
+        if (curve.data.hasSecondary()) {
+            header << curve.label + secondaryWord + voltageHeading << curve.label + secondaryWord + currentHeading;
+        }
         longest = std::max(longest, curve.data.size());
     }
     rows << header;
+    const auto pair = [](files::Row& row, const QList<double>& voltage, const QList<double>& current, qsizetype k) {
+        if (k < voltage.size() && k < current.size()) {
+            row << voltage.at(k) << current.at(k);
+        } else {
+            row << QString() << QString();
+        }
+    };
     for (qsizetype k = 0; k < longest; ++k) {
         Row row;
         for (const Curve& curve : curves) {
-            if (k < curve.data.voltage.size() && k < curve.data.current.size()) {
-                row << curve.data.voltage.at(k) << curve.data.current.at(k);
-            } else {
-                row << QString() << QString();
+            pair(row, curve.data.voltage, curve.data.current, k);
+            if (curve.data.hasSecondary()) {
+                pair(row, curve.data.secondary_voltage, curve.data.secondary_current, k);
             }
         }
         rows << row;
@@ -206,6 +217,10 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
                    .arg(lineText(header.line), voltageHeading, currentHeading));
     }
     QList<Curve> curves;
+    // Per column pair: the curve it belongs to, and whether it holds that curve's secondary
+    // readings.
+    QList<qsizetype> owner;
+    QList<bool> secondary;
     for (qsizetype c = 0; c < columns; c += 2) {
         const QString& voltage = header.items.at(c);
         const QString& current = header.items.at(c + 1);
@@ -228,7 +243,16 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
                        .arg(c + 1)
                        .arg(c + 2));
         }
+        // Only right after its curve's own pair. The labels this tab gives end in a number
+        // or a secondary voltage, so no curve of an older file is named so.
+        if (!curves.isEmpty() && !secondary.constLast() && label == curves.constLast().label + secondaryWord) {
+            owner << curves.size() - 1;
+            secondary << true;
+            continue;
+        }
         curves << Curve{label, {}};
+        owner << curves.size() - 1;
+        secondary << false;
     }
 
     QList<bool> ended(columns, false);
@@ -264,11 +288,22 @@ QList<IVCurveFile::Curve> IVCurveFile::parse(const QString& text, QChar separato
         for (qsizetype c = 0; c < columns; c += 2) {
             if (ended.at(c) != ended.at(c + 1)) {
                 refuse(tr("%1: the voltage and current columns of \"%2\" end at different rows.")
-                           .arg(lineText(row.line), quoted(curves.at(c / 2).label)));
+                           .arg(lineText(row.line), quoted(curves.at(owner.at(c / 2)).label)));
             }
-            if (!ended.at(c)) {
-                curves[c / 2].data.append(values.at(c), values.at(c + 1));
+            if (ended.at(c)) {
+                continue;
             }
+            models::IVCurveMap& data = curves[owner.at(c / 2)].data;
+            if (secondary.at(c / 2)) {
+                data.appendSecondary(values.at(c), values.at(c + 1));
+            } else {
+                data.append(values.at(c), values.at(c + 1));
+            }
+        }
+    }
+    for (const Curve& curve : curves) {
+        if (curve.data.hasSecondary() && curve.data.secondary_current.size() != curve.data.size()) {
+            refuse(tr("The secondary columns of \"%1\" end at another row than its own.").arg(quoted(curve.label)));
         }
     }
     return curves;

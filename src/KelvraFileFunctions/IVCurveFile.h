@@ -13,7 +13,9 @@ namespace files {
 
 // The file layout of saved IV curves: per curve two columns headed "<label> Voltage (V)"
 // and "<label> Current (A)", one point per row, shorter curves padded at their end with
-// empty cells; comma-separated in ".csv", tab-separated in ".txt" files.
+// empty cells; comma-separated in ".csv", tab-separated in ".txt" files. A curve that
+// recorded the other channel is followed by two more columns, "<label> Secondary Voltage
+// (V)" and "<label> Secondary Current (A)"; curves without them are written as before.
 class IVCurveFile {
     Q_DECLARE_TR_FUNCTIONS(IVCurveFile)
 

@@ -137,6 +137,11 @@ QString iv()
 Sweeps the output voltage of one SMU channel from --start to --end, measuring voltage
 and current at every point, and writes the curve: two columns headed
 "LABEL Voltage (V)" and "LABEL Current (A)" ("Measurement 1" without --label).
+With --secondary-start, --secondary-end and --secondary-step the other channel steps
+through its own list and the sweep repeats at each of its voltages: a family of curves,
+one block of columns each, labelled "LABEL (V2 = 0.500 V)" ("Measurement N (V2 = ...)"
+without --label). --secondary-current also measures the other channel at every point and
+adds the columns "LABEL Secondary Voltage (V)" and "LABEL Secondary Current (A)".
 Progress goes to standard error. Afterwards, on Ctrl+C and after a failure, both SMU
 channels are switched off and set to 0 V. A stopped sweep writes the points measured.
 
@@ -150,6 +155,10 @@ Options:
   --settle S             seconds to wait at each point before measuring (default 0)
   --hysteresis           sweep back from the end to the start as well
   --secondary V          hold the other SMU channel at V volts (default 0: unused)
+  --secondary-start V    step the other channel from V volts, one sweep per step
+  --secondary-end V      ... to V volts
+  --secondary-step V     ... by V volts; its sign does not matter
+  --secondary-current    record the other channel's current too
   --label TEXT           the curve's label
   --output FILE          write to FILE (.csv or .txt) instead of standard output
   --format csv|txt       the form of standard output without --output (default csv)

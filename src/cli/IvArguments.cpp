@@ -5,6 +5,8 @@
 #include "cli/ValueParsing.h"
 #include "models/IVCurveModel.h"
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -15,10 +17,22 @@ QList<QCommandLineOption> ivOptions()
         return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
     };
     return {
-        valued("source", "1|2"),  valued("range", "R"),       valued("osr", "O"),
-        valued("start", "V"),     valued("end", "V"),         valued("step", "V"),
-        valued("settle", "S"),    valued("secondary", "V"),   valued("label", "TEXT"),
-        valued("output", "FILE"), valued("format", "FORMAT"), QCommandLineOption(QStringLiteral("hysteresis")),
+        valued("source", "1|2"),
+        valued("range", "R"),
+        valued("osr", "O"),
+        valued("start", "V"),
+        valued("end", "V"),
+        valued("step", "V"),
+        valued("settle", "S"),
+        valued("secondary", "V"),
+        valued("label", "TEXT"),
+        valued("output", "FILE"),
+        valued("format", "FORMAT"),
+        QCommandLineOption(QStringLiteral("hysteresis")),
+        valued("secondary-start", "V"),
+        valued("secondary-end", "V"),
+        valued("secondary-step", "V"),
+        QCommandLineOption(QStringLiteral("secondary-current")),
     };
 }
 
@@ -69,6 +83,23 @@ Invocation parseIv(const QStringList& arguments)
     number("settle", settings.settle_time);
     number("secondary", settings.secondary_voltage);
     settings.hysteresis = parser.isSet(QStringLiteral("hysteresis"));
+    // A family needs all three of its values: a default for one of them would quietly
+    // measure curves nobody asked for.
+    const QStringList family{QStringLiteral("secondary-start"), QStringLiteral("secondary-end"),
+                             QStringLiteral("secondary-step")};
+    const auto given = std::count_if(family.cbegin(), family.cend(),
+                                     [&parser](const QString& name) { return parser.value(name).has_value(); });
+    if (given != 0 && given != family.size()) {
+        throw UsageError(QStringLiteral("iv: --secondary-start, --secondary-end and --secondary-step go together"));
+    }
+    if (given != 0 && parser.value(QStringLiteral("secondary"))) {
+        throw UsageError(QStringLiteral("iv: --secondary holds one voltage, --secondary-start steps it: give one"));
+    }
+    settings.step_secondary = given != 0;
+    number("secondary-start", settings.secondary_start);
+    number("secondary-end", settings.secondary_end);
+    number("secondary-step", settings.secondary_step);
+    settings.record_secondary = parser.isSet(QStringLiteral("secondary-current"));
     settings.plot_label = parser.value(QStringLiteral("label")).value_or(QString());
     options.output = parseTableTarget(parser.value(QStringLiteral("output")), parser.value(QStringLiteral("format")));
     try {

@@ -7,16 +7,51 @@
 #include "cli/TableWriter.h"
 #include "cli/UnitAccess.h"
 #include "models/IVCurveModel.h"
+#include "models/IVSweepPlan.h"
 #include "util/NumberText.h"
 #include "util/Worker.h"
 
 #include <QEventLoop>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
 namespace cli {
+
+namespace {
+
+QString familyLabel(const models::IVCurveSettings& settings, qsizetype curve, double secondary_voltage)
+{
+    if (!settings.step_secondary) {
+        return IvCommand::curveLabel(settings.plot_label);
+    }
+    const QString label =
+        settings.plot_label.isEmpty() ? QStringLiteral("Measurement %1").arg(curve + 1) : settings.plot_label;
+    return label + models::IVSweepPlan::secondaryLabel(secondary_voltage);
+}
+
+// The points received so far: a failed run has no result, but what it measured is kept.
+void keep(models::IVCurveFamily& family, const models::IVCurveUpdate& update)
+{
+    while (family.curves.size() <= update.curve) {
+        family.curves.append(models::IVCurveMap());
+        family.secondary_voltages.append(update.secondary_voltage);
+    }
+    family.curves[update.curve] = update.data;
+}
+
+qsizetype pointCount(const models::IVCurveFamily& family)
+{
+    qsizetype count = 0;
+    for (const models::IVCurveMap& curve : family.curves) {
+        count += curve.size();
+    }
+    return count;
+}
+
+}  // namespace
 
 IvCommand::IvCommand(IvOptions options, Console console, InterruptWatcher& interrupts)
     : m_options(std::move(options)), m_console(console), m_interrupts(interrupts)
@@ -33,6 +68,16 @@ files::Table IvCommand::curveTable(const QString& label, const models::IVCurveMa
     return files::IVCurveFile::table({{curveLabel(label), curve}});
 }
 
+files::Table IvCommand::familyTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family)
+{
+    QList<files::IVCurveFile::Curve> curves;
+    for (qsizetype c = 0; c < family.size(); ++c) {
+        curves << files::IVCurveFile::Curve{familyLabel(settings, c, family.secondary_voltages.value(c)),
+                                            family.curves.at(c)};
+    }
+    return files::IVCurveFile::table(curves);
+}
+
 ExitCode IvCommand::run()
 {
     const models::IVCurveSettings& settings = m_options.settings;
@@ -41,7 +86,7 @@ ExitCode IvCommand::run()
     // sweep that never starts leaves the file that was there.
     writer.checkWritable();
     const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
-    if (settings.voltage_source == 2 || settings.secondary_voltage != 0.0) {
+    if (settings.voltage_source == 2 || models::IVSweepPlan::usesSecondary(settings)) {
         requireFitted(*smu, QStringLiteral("smu2"));
     }
     // From here on a signal stops the sweep, which switches the channels off.
@@ -51,33 +96,44 @@ ExitCode IvCommand::run()
         return exitCodeForSignal(m_interrupts.received());
     }
 
-    const qsizetype points = models::IVCurveModel::generateVoltageList(settings).size() * (settings.hysteresis ? 2 : 1);
+    const qsizetype points = models::IVSweepPlan::pointsPerCurve(settings);
+    const qsizetype curves = models::IVSweepPlan::secondaryVoltages(settings).size();
     models::IVCurveModel model;
     QThreadPool pool;
     QEventLoop loop;
     QObject receiver;
-    models::IVCurveMap measured;
-    std::optional<models::IVCurveMap> result;
+    models::IVCurveFamily measured;
+    std::optional<models::IVCurveFamily> result;
     std::optional<util::ErrorInfo> failure;
     bool communicationFailed = false;
 
     auto* worker = new util::Worker([&model, smu, settings](util::WorkerSignals& workerSignals) {
         // A reply that is not a number is the unit's fault, as everywhere else on the command line.
-        return talkingToUnit([&] { return QVariant::fromValue(model.measureIV(smu, settings, workerSignals)); });
+        return talkingToUnit([&] { return QVariant::fromValue(model.measureFamily(smu, settings, workerSignals)); });
     });
     const util::WorkerSignals* sweepSignals = worker->signalsObject();
     QObject::connect(sweepSignals, &util::WorkerSignals::data, &receiver, [&](const QVariant& value) {
-        measured = value.value<models::IVCurveMap>();
-        if (!measured.isEmpty()) {
-            m_console.note(
-                QStringLiteral("point %1 of %2: %3 V, %4 A")
-                    .arg(measured.size())
-                    .arg(points)
-                    .arg(util::numberText(measured.voltage.last()), util::numberText(measured.current.last())));
+        const auto update = value.value<models::IVCurveUpdate>();
+        keep(measured, update);
+        if (update.data.isEmpty()) {
+            return;
+        }
+        const QString reading =
+            QStringLiteral("%1 V, %2 A")
+                .arg(util::numberText(update.data.voltage.last()), util::numberText(update.data.current.last()));
+        if (settings.step_secondary) {
+            m_console.note(QStringLiteral("curve %1 of %2, point %3 of %4: %5")
+                               .arg(update.curve + 1)
+                               .arg(curves)
+                               .arg(update.data.size())
+                               .arg(points)
+                               .arg(reading));
+        } else {
+            m_console.note(QStringLiteral("point %1 of %2: %3").arg(update.data.size()).arg(points).arg(reading));
         }
     });
     QObject::connect(sweepSignals, &util::WorkerSignals::result, &receiver,
-                     [&](const QVariant& value) { result = value.value<models::IVCurveMap>(); });
+                     [&](const QVariant& value) { result = value.value<models::IVCurveFamily>(); });
     QObject::connect(sweepSignals, &util::WorkerSignals::comm_error, &receiver, [&](const util::ErrorInfo& info) {
         failure = info;
         communicationFailed = true;
@@ -96,14 +152,15 @@ ExitCode IvCommand::run()
     pool.waitForDone();
 
     // A failed sweep has no result, but the points it did measure are kept.
-    const models::IVCurveMap& curve = result ? *result : measured;
-    if (result || !curve.isEmpty()) {
+    const models::IVCurveFamily& family = result ? *result : measured;
+    const qsizetype measuredPoints = pointCount(family);
+    if (result || measuredPoints > 0) {
         try {
-            writer.save(curveTable(settings.plot_label, curve));
+            writer.save(familyTable(settings, family));
         } catch (const OutputError& writeFailure) {
-            // Not lost: the curve goes to the terminal instead.
+            // Not lost: the curves go to the terminal instead.
             m_console.error(writeFailure.message());
-            TableWriter(TableTarget{}, m_console).save(curveTable(settings.plot_label, curve));
+            TableWriter(TableTarget{}, m_console).save(familyTable(settings, family));
             return OutputFailure;
         }
     }
@@ -113,8 +170,9 @@ ExitCode IvCommand::run()
         } else {
             m_console.error(QStringLiteral("the sweep failed: %1: %2").arg(failure->title, failure->message));
         }
-        if (!curve.isEmpty()) {
-            m_console.note(QStringLiteral("The %1 points measured before the failure were written.").arg(curve.size()));
+        if (measuredPoints > 0) {
+            m_console.note(
+                QStringLiteral("The %1 points measured before the failure were written.").arg(measuredPoints));
         }
         return communicationFailed ? CommunicationFailure : InternalFailure;
     }

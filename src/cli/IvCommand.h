@@ -4,15 +4,18 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/Options.h"
+#include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
+#include "models/data_models/IVCurveSettings.h"
 
 namespace cli {
 
 class InterruptWatcher;
 
-// `iv`: runs one IV sweep with the graphical program's sweep runner and writes the curve
-// in the IV tab's layout. Progress goes to standard error, one line per point. Ctrl+C
-// stops the sweep, which switches the channels off and keeps what it measured.
+// `iv`: runs one IV sweep, or a family of them, with the graphical program's sweep engine
+// and writes the curves in the IV tab's layout. Progress goes to standard error, one line
+// per point. Ctrl+C stops the sweep, which switches the channels off and keeps what it
+// measured.
 class IvCommand {
 public:
     IvCommand(IvOptions options, Console console, InterruptWatcher& interrupts);
@@ -24,6 +27,11 @@ public:
     // Two columns: "{label} Voltage (V)" and "{label} Current (A)", the label being
     // "Measurement 1" when none was given.
     static files::Table curveTable(const QString& label, const models::IVCurveMap& curve);
+    // The IV tab's layout, one block of columns per curve, padded: "{label} Voltage (V)" and
+    // "{label} Current (A)", then "{label} Secondary Voltage (V)" and "{label} Secondary
+    // Current (A)" where those were recorded. A single curve's label is "Measurement 1" when none was given; a
+    // family's curves are "{label} (V2 = 0.500 V)", or "Measurement n (V2 = 0.500 V)".
+    static files::Table familyTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family);
 
 private:
     IvOptions m_options;

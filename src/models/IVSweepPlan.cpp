@@ -58,14 +58,14 @@ struct Range {
 
 Range mainRange(const IVCurveSettings& settings)
 {
-    return {settings.start_voltage, settings.end_voltage, settings.step_voltage, "voltage step",
-            IVSweepPlan::MAX_POINTS, "points"};
+    return {settings.start_voltage, settings.end_voltage,    settings.step_voltage,
+            "voltage step",         IVSweepPlan::MAX_POINTS, "points"};
 }
 
 Range secondaryRange(const IVCurveSettings& settings)
 {
-    return {settings.secondary_start, settings.secondary_end, settings.secondary_step, "secondary voltage step",
-            IVSweepPlan::MAX_CURVES, "curves"};
+    return {settings.secondary_start, settings.secondary_end,  settings.secondary_step,
+            "secondary voltage step", IVSweepPlan::MAX_CURVES, "curves"};
 }
 
 // The number of steps: |(E - S) / D| truncated, the list having one more value.
@@ -82,12 +82,11 @@ void validateRange(const Range& range)
     }
     const double steps = stepCount(range);
     if (!std::isfinite(steps) || steps + 1 > static_cast<double>(range.most)) {
-        throw util::BadArgument(
-            QStringLiteral("A %1 of %2 V from %3 V to %4 V gives more than %5 %6.")
-                .arg(QLatin1String(range.stepName), util::numberText(range.step), util::numberText(range.start),
-                     util::numberText(range.end))
-                .arg(range.most)
-                .arg(QLatin1String(range.counted)));
+        throw util::BadArgument(QStringLiteral("A %1 of %2 V from %3 V to %4 V gives more than %5 %6.")
+                                    .arg(QLatin1String(range.stepName), util::numberText(range.step),
+                                         util::numberText(range.start), util::numberText(range.end))
+                                    .arg(range.most)
+                                    .arg(QLatin1String(range.counted)));
     }
 }
 

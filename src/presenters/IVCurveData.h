@@ -6,16 +6,21 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 class QCPAbstractPlottable;
 
 // One curve of the IV tab: its plot item (owned by the plot), its label and colour, and its
 // points. The points are those plotted so far while the sweep runs and the sweep's result
 // once it has one; a curve whose sweep failed keeps what was plotted, since it was measured.
+// A curve of a family keeps the other channel's voltage it was measured at, which its label
+// ends in.
 struct IVCurveData {
     QCPAbstractPlottable* plot_data_item = nullptr;
     QString plot_label;
     QColor plot_colour;
     models::IVCurveMap iv_data;
+    std::optional<double> secondary_voltage;
 };
 
 // Curve number to curve, in ascending numbers, which is the order they were made in.

@@ -4,6 +4,7 @@
 #include "KelvraFileFunctions/IVCurveFile.h"
 #include "KelvraPlotWidgets/FastLineCurve.h"
 #include "KelvraWidgets/AutoSizeControlButton.h"
+#include "models/IVSweepPlan.h"
 #include "models/KelvraSMU.h"
 #include "models/UnitSession.h"
 #include "util/Failures.h"
@@ -123,6 +124,11 @@ void IVCurvePresenter::readIVConfig()
     settings.settle_time = storedDouble(m_settings, QStringLiteral("settle_time"), 0.0);
     settings.hysteresis = storedInt(m_settings, QStringLiteral("hysteresis"), 0, 0, 1) == 1;
     settings.secondary_voltage = storedDouble(m_settings, QStringLiteral("secondary_v"), 0.0);
+    settings.step_secondary = storedInt(m_settings, QStringLiteral("step_secondary"), 0, 0, 1) == 1;
+    settings.secondary_start = storedDouble(m_settings, QStringLiteral("secondary_start_v"), settings.secondary_start);
+    settings.secondary_end = storedDouble(m_settings, QStringLiteral("secondary_end_v"), settings.secondary_end);
+    settings.secondary_step = storedDouble(m_settings, QStringLiteral("secondary_step_v"), settings.secondary_step);
+    settings.record_secondary = storedInt(m_settings, QStringLiteral("record_secondary"), 0, 0, 1) == 1;
     const QString path = m_settings.value(QStringLiteral("start_path"), QDir::homePath()).toString();
     m_startPath = path.isEmpty() ? QDir::homePath() : path;
     const bool logCurrent = storedInt(m_settings, QStringLiteral("log_current"), 0, 0, 1) == 1;
@@ -143,6 +149,11 @@ void IVCurvePresenter::writeIVConfig()
     m_settings.setValue(QStringLiteral("settle_time"), settings.settle_time);
     m_settings.setValue(QStringLiteral("hysteresis"), settings.hysteresis ? 1 : 0);
     m_settings.setValue(QStringLiteral("secondary_v"), settings.secondary_voltage);
+    m_settings.setValue(QStringLiteral("step_secondary"), settings.step_secondary ? 1 : 0);
+    m_settings.setValue(QStringLiteral("secondary_start_v"), settings.secondary_start);
+    m_settings.setValue(QStringLiteral("secondary_end_v"), settings.secondary_end);
+    m_settings.setValue(QStringLiteral("secondary_step_v"), settings.secondary_step);
+    m_settings.setValue(QStringLiteral("record_secondary"), settings.record_secondary ? 1 : 0);
     m_settings.setValue(QStringLiteral("start_path"), m_startPath);
     m_settings.setValue(QStringLiteral("log_current"), m_view->iv_curve_plot->logCurrent() ? 1 : 0);
     m_settings.endGroup();
@@ -153,6 +164,12 @@ QString IVCurvePresenter::curveLabel(int number, const QString& entered_label)
     const QString entered = entered_label.trimmed();
     return entered.isEmpty() ? tr("Measurement %1").arg(number)
                              : entered + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')');
+}
+
+QString IVCurvePresenter::curveLabel(int number, const QString& entered_label, std::optional<double> secondary_voltage)
+{
+    const QString label = curveLabel(number, entered_label);
+    return secondary_voltage ? label + models::IVSweepPlan::secondaryLabel(*secondary_voltage) : label;
 }
 
 QColor IVCurvePresenter::curveColour(int number)
@@ -174,11 +191,12 @@ void IVCurvePresenter::startMeasurement()
     }
     const models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
     int planned = 0;
+    QList<double> secondaries;
     try {
         // Refused here, before a curve is made or the unit hears anything.
         models::IVCurveModel::validateSettings(settings);
-        planned = static_cast<int>(models::IVCurveModel::generateVoltageList(settings).size()) *
-                  (settings.hysteresis ? 2 : 1);
+        planned = static_cast<int>(models::IVSweepPlan::pointsPerCurve(settings));
+        secondaries = models::IVSweepPlan::secondaryVoltages(settings);
     } catch (const util::Failure& failure) {
         util::logTraceback(lcIVCurvePresenter(), failure);
         refuseStart(util::ErrorInfo::fromFailure(failure));
@@ -193,15 +211,15 @@ void IVCurvePresenter::startMeasurement()
     auto* worker =
         new util::Worker([model = &m_model, smu = m_smu, settings, ended](util::WorkerSignals& workerSignals) {
             const auto releaseAtEnd = qScopeGuard([&ended] { ended->release(); });
-            return QVariant::fromValue(model->measureIV(smu, settings, workerSignals));
+            return QVariant::fromValue(model->measureFamily(smu, settings, workerSignals));
         });
     const util::WorkerSignals* workerSignals = worker->signalsObject();
     connect(workerSignals, &util::WorkerSignals::data, this,
-            [this](const QVariant& value) { updatePlot(value.value<models::IVCurveMap>()); });
+            [this](const QVariant& value) { updateFamily(value.value<models::IVCurveUpdate>()); });
     connect(workerSignals, &util::WorkerSignals::comm_error, this, &IVCurvePresenter::commError);
     connect(workerSignals, &util::WorkerSignals::error, this, &IVCurvePresenter::ivCurveError);
     connect(workerSignals, &util::WorkerSignals::result, this,
-            [this](const QVariant& value) { receiveResult(value.value<models::IVCurveMap>()); });
+            [this](const QVariant& value) { receiveFamily(value.value<models::IVCurveFamily>()); });
     connect(workerSignals, &util::WorkerSignals::finished, this, &IVCurvePresenter::measurementFinished);
 
     // A stop that comes from now on, even before the pool thread has begun, ends this sweep.
@@ -218,9 +236,16 @@ void IVCurvePresenter::startMeasurement()
     m_stopRequested = false;
     m_gotResult = false;
     m_view->enableUI(false);
-    createPlotItem(settings.plot_label);
-    m_sweepNumber = m_plotNumber;
-    m_progress = IVSweepProgress(planned, settings.settle_time);
+    m_stepped = settings.step_secondary;
+    m_familyLabel = settings.plot_label;
+    m_familyNumbers.clear();
+    // The first curve is there from the start, as a single sweep's always was.
+    familyCurve(0, secondaries.constFirst());
+    if (settings.record_secondary) {
+        // Recording is asking to see it.
+        m_view->iv_curve_plot->setShowSecondary(true);
+    }
+    m_progress = IVSweepProgress(planned, settings.settle_time, static_cast<int>(secondaries.size()));
     m_sweepClock.start();
     showProgress(0);
 }
@@ -247,11 +272,12 @@ bool IVCurvePresenter::stopMeasurementAndWait(int timeout_ms)
     return true;
 }
 
-QString IVCurvePresenter::createPlotItem(const QString& entered_label)
+QString IVCurvePresenter::createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage)
 {
     const int number = ++m_plotNumber;
     IVCurveData curve;
-    curve.plot_label = curveLabel(number, entered_label);
+    curve.plot_label = curveLabel(number, entered_label, secondary_voltage);
+    curve.secondary_voltage = secondary_voltage;
     curve.plot_colour = curveColour(number);
     curve.plot_data_item = m_view->iv_curve_plot->addPlot(curve.plot_label, curve.plot_colour);
     m_plotItems.insert(number, curve);
@@ -269,11 +295,32 @@ void IVCurvePresenter::updatePlot(const models::IVCurveMap& data)
     showProgress(static_cast<int>(data.size()));
 }
 
+int IVCurvePresenter::familyCurve(int index, double secondary_voltage)
+{
+    while (m_familyNumbers.size() <= index) {
+        createPlotItem(m_familyLabel, m_stepped ? std::optional<double>(secondary_voltage) : std::nullopt);
+        m_familyNumbers << m_plotNumber;
+    }
+    m_sweepNumber = m_familyNumbers.at(index);
+    return m_sweepNumber;
+}
+
+void IVCurvePresenter::updateFamily(const models::IVCurveUpdate& update)
+{
+    if (!m_running || update.curve < 0) {
+        return;
+    }
+    familyCurve(update.curve, update.secondary_voltage);
+    updatePlot(update.data);
+}
+
 void IVCurvePresenter::showProgress(int done)
 {
     const double elapsed = static_cast<double>(m_sweepClock.elapsed()) / 1000.0;
-    m_view->iv_curve_control->button_view->showProgress(done, m_progress.planned());
-    emit message_signal(m_progress.text(done, elapsed));
+    const int curve = std::max(static_cast<int>(m_familyNumbers.size()) - 1, 0);
+    const int planned = m_progress.planned() * m_progress.curves();
+    m_view->iv_curve_control->button_view->showProgress(curve * m_progress.planned() + done, planned);
+    emit message_signal(m_progress.text(curve, done, elapsed));
 }
 
 void IVCurvePresenter::commError(const util::ErrorInfo& error)
@@ -301,6 +348,20 @@ void IVCurvePresenter::receiveResult(const models::IVCurveMap& result)
     m_view->iv_curve_plot->setCurveData(it->plot_data_item, result);
 }
 
+void IVCurvePresenter::receiveFamily(const models::IVCurveFamily& result)
+{
+    m_gotResult = true;
+    for (qsizetype k = 0; k < result.size(); ++k) {
+        const int number = familyCurve(static_cast<int>(k), result.secondary_voltages.value(k));
+        const auto it = m_plotItems.find(number);
+        if (it == m_plotItems.end()) {
+            continue;  // deleted while the family ran
+        }
+        it->iv_data = result.curves.at(k);
+        m_view->iv_curve_plot->setCurveData(it->plot_data_item, it->iv_data);
+    }
+}
+
 void IVCurvePresenter::measurementFinished()
 {
     m_running = false;
@@ -309,9 +370,19 @@ void IVCurvePresenter::measurementFinished()
     m_view->enableUI(true);
     if (m_gotResult) {
         const qsizetype points = m_plotItems.value(m_sweepNumber).iv_data.size();
-        emit message_signal(m_stopRequested
-                                ? tr("IV sweep cancelled after %1 of %2 points.").arg(points).arg(m_progress.planned())
+        const int curves = static_cast<int>(m_familyNumbers.size());
+        if (m_progress.curves() > 1) {
+            emit message_signal(m_stopRequested ? tr("IV sweep cancelled in curve %1 of %2 after %3 of %4 points.")
+                                                      .arg(curves)
+                                                      .arg(m_progress.curves())
+                                                      .arg(points)
+                                                      .arg(m_progress.planned())
+                                                : tr("IV sweep finished: %n curve(s).", nullptr, curves));
+        } else {
+            emit message_signal(
+                m_stopRequested ? tr("IV sweep cancelled after %1 of %2 points.").arg(points).arg(m_progress.planned())
                                 : tr("IV sweep finished: %1 points.").arg(points));
+        }
     }
     emit finished_signal();
 }
@@ -436,12 +507,16 @@ void IVCurvePresenter::relabelMeasurement(const QStringList& labels)
     const QList<int> numbers = getSelectedPlotNumbers({labels.constFirst()});
     if (!numbers.isEmpty()) {
         const int number = numbers.constFirst();
-        const QString label = m_plotItems.value(number).plot_label;
+        const IVCurveData& curve = m_plotItems[number];
+        QString label = curve.plot_label;
+        if (curve.secondary_voltage) {
+            label.chop(models::IVSweepPlan::secondaryLabel(*curve.secondary_voltage).size());
+        }
         const qsizetype open = label.lastIndexOf(QLatin1Char('('));
         const QString offered = open < 0 ? label : label.left(open).trimmed();
         const QString answer = m_view->getNewLabel(offered).trimmed();
         if (!answer.isEmpty()) {
-            m_plotItems[number].plot_label = curveLabel(number, answer);
+            m_plotItems[number].plot_label = curveLabel(number, answer, curve.secondary_voltage);
         }
     }
     m_view->iv_curve_plot->setLegendContents(curveList());
@@ -500,15 +575,22 @@ void IVCurvePresenter::addLoadedCurves(const QString& path, const QList<IVCurveF
     // curve gets a number of its own, so only the user's part is kept.
     static const QRegularExpression numbered(QStringLiteral(R"(^(.*?)\s*\(\d+\)$)"));
     static const QRegularExpression generated(QStringLiteral(R"(^Measurement \d+$)"));
+    // A family's curve keeps its secondary voltage, which the label ends in.
+    static const QRegularExpression family(QStringLiteral(R"(^(.*) \(V2 = (-?\d+\.\d{3}) V\)$)"));
     for (const IVCurveFile::Curve& loaded : curves) {
         QString entered = loaded.label.trimmed();
+        std::optional<double> secondary;
+        if (const QRegularExpressionMatch step = family.match(entered); step.hasMatch()) {
+            entered = step.captured(1).trimmed();
+            secondary = step.captured(2).toDouble();
+        }
         const QRegularExpressionMatch match = numbered.match(entered);
         if (match.hasMatch()) {
             entered = match.captured(1);
         } else if (generated.match(entered).hasMatch()) {
             entered.clear();
         }
-        createPlotItem(entered);
+        createPlotItem(entered, secondary);
         IVCurveData& curve = m_plotItems[m_plotNumber];
         curve.iv_data = loaded.data;
         m_view->iv_curve_plot->setCurveData(curve.plot_data_item, loaded.data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/IVCurveModel.h"
+#include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
 #include "presenters/IVCurveData.h"
 #include "presenters/IVCurveFileReader.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class IVCurveView;
 class QProgressDialog;
@@ -27,9 +29,9 @@ class KelvraSMU;
 class UnitSession;
 }  // namespace models
 
-// The logic of the IV Measurement tab: runs a sweep of one SMU channel as the unit
-// session's task, draws it live as a new labelled curve, and saves, loads, renames and
-// deletes curves.
+// The logic of the IV Measurement tab: runs a sweep of one SMU channel, or a family of them
+// over stepped secondary voltages, as the unit session's task, draws each live as a new
+// labelled curve, and saves, loads, renames and deletes curves.
 //
 // Start only asks (`started_signal`): the main window prepares the unit (loop ended,
 // logging off, pool idle) and then calls startMeasurement(). Every sweep ends with
@@ -69,8 +71,10 @@ public:
     const QString& startPath() const { return m_startPath; }
     // The numbers of the curves with these labels, in curve order.
     QList<int> getSelectedPlotNumbers(const QStringList& labels) const;
-    // Label and colour of curve n.
+    // Label and colour of curve n; a family's curve also names its secondary voltage:
+    // "{label} (V2 = 0.500 V)".
     static QString curveLabel(int number, const QString& entered_label);
+    static QString curveLabel(int number, const QString& entered_label, std::optional<double> secondary_voltage);
     static QColor curveColour(int number);
 
 public slots:
@@ -78,11 +82,14 @@ public slots:
     // Cancel: the sweep ends at its next check and keeps what it measured.
     void stopMeasurement();
 
-    QString createPlotItem(const QString& entered_label);
+    QString createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage = std::nullopt);
     void updatePlot(const models::IVCurveMap& data);
+    // One point more of the running family: a curve of its own for each secondary voltage.
+    void updateFamily(const models::IVCurveUpdate& update);
     void commError(const util::ErrorInfo& error);
     void ivCurveError(const util::ErrorInfo& error);
     void receiveResult(const models::IVCurveMap& result);
+    void receiveFamily(const models::IVCurveFamily& result);
     void measurementFinished();
 
     // Each opens the selection dialog (and returns it), or says "No measurements.".
@@ -117,6 +124,8 @@ private:
     void addLoadedCurves(const QString& path, const QList<files::IVCurveFile::Curve>& curves);
     void endLoading();
     void showProgress(int done);
+    // The number of the running family's curve `index`, made when its first point comes.
+    int familyCurve(int index, double secondary_voltage);
 
     IVCurveView* m_view;
     models::UnitSession& m_session;
@@ -131,6 +140,10 @@ private:
     bool m_stopRequested = false;
     bool m_gotResult = false;
     int m_sweepNumber = 0;
+    // Of the running family: the curve numbers so far, the label typed, whether it steps.
+    QList<int> m_familyNumbers;
+    QString m_familyLabel;
+    bool m_stepped = false;
     IVSweepProgress m_progress;
     QElapsedTimer m_sweepClock;
     // Released by the running sweep as it ends, on the pool thread, also when it fails.

@@ -5,22 +5,27 @@
 
 double IVSweepProgress::secondsLeft(int done, double elapsed) const
 {
-    const int left = std::max(m_planned - done, 0);
+    const double total = static_cast<double>(m_planned) * m_curves;
+    const double left = std::max(total - done, 0.0);
     const double perPoint = done > 0 ? std::max(elapsed / done, m_settleTime) : m_settleTime;
     return left * perPoint;
 }
 
-QString IVSweepProgress::text(int done, double elapsed) const
+QString IVSweepProgress::text(int curve, int done, double elapsed) const
 {
-    const QString points = tr("IV sweep: %1 of %2 points").arg(done).arg(m_planned);
-    if (done >= m_planned) {
+    const QString points =
+        m_curves > 1
+            ? tr("IV sweep: curve %1 of %2, point %3 of %4").arg(curve + 1).arg(m_curves).arg(done).arg(m_planned)
+            : tr("IV sweep: %1 of %2 points").arg(done).arg(m_planned);
+    const int doneInAll = curve * m_planned + done;
+    if (doneInAll >= m_planned * m_curves) {
         return points;
     }
     // Before the first point of a sweep without a settle time nothing is known yet.
-    if (done == 0 && m_settleTime <= 0.0) {
+    if (doneInAll == 0 && m_settleTime <= 0.0) {
         return points;
     }
-    const double left = secondsLeft(done, elapsed);
+    const double left = secondsLeft(doneInAll, elapsed);
     if (left < 1.0) {
         return tr("%1, less than a second left").arg(points);
     }

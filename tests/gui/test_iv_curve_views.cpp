@@ -142,8 +142,10 @@ private slots:
             QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
             QVERIFY2(widget->focusPolicy() & Qt::TabFocus, widget->metaObject()->className());
         }
-        // Start, Cancel, ten settings fields (hysteresis as two), three curve buttons, the plot.
-        QCOMPARE(focusable, 2 + 11 + 3 + 1);
+        // Start, Cancel, ten settings fields (hysteresis as two), the secondary voltage's Step
+        // and the secondary current's box, three curve buttons, the plot. The secondary
+        // start, end and step stay hidden until Step is ticked.
+        QCOMPARE(focusable, 2 + 13 + 3 + 1);
         QCOMPARE(view.iv_curve_control->setting_view->step_v_spinbox->accessibleName(), QStringLiteral("Voltage Step"));
         QCOMPARE(view.iv_curve_control->setting_view->step_v_spinbox->toolTip(),
                  QStringLiteral("The voltage step to use between the start and end voltage."));

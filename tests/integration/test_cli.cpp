@@ -374,6 +374,75 @@ private slots:
                  (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
     }
 
+    void ivFamilyWritesOneBlockOfColumnsPerSecondaryVoltage_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("lastRow");
+
+        QTest::newRow("no label")
+            << QStringList{}
+            << "Measurement 1 (V2 = 0.000 V) Voltage (V),Measurement 1 (V2 = 0.000 V) Current (A),"
+               "Measurement 2 (V2 = 0.500 V) Voltage (V),Measurement 2 (V2 = 0.500 V) Current (A)"
+            << "0.5,0.0005,0.5,0.0005";
+        QTest::newRow("a label and the secondary current")
+            << QStringList{"--label", "R", "--secondary-current"}
+            << "R (V2 = 0.000 V) Voltage (V),R (V2 = 0.000 V) Current (A),"
+               "R (V2 = 0.000 V) Secondary Voltage (V),R (V2 = 0.000 V) Secondary Current (A),"
+               "R (V2 = 0.500 V) Voltage (V),R (V2 = 0.500 V) Current (A),"
+               "R (V2 = 0.500 V) Secondary Voltage (V),R (V2 = 0.500 V) Secondary Current (A)"
+            << "0.5,0.0005,0.0,0.0,0.5,0.0005,0.5,0.0005";
+    }
+
+    void ivFamilyWritesOneBlockOfColumnsPerSecondaryVoltage()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, header);
+        QFETCH(QString, lastRow);
+        QVERIFY(startUnit());
+        const QString file = path("family.csv");
+        QCOMPARE(runCli(QStringList{"iv", unitAddress, "--start", "0", "--end", "0.5", "--step", "0.5", "--range", "2",
+                                    "--secondary-start", "0", "--secondary-end", "0.5", "--secondary-step", "0.5",
+                                    "--output", file} +
+                        extra),
+                 0);
+        const QStringList lines = fileLines(file);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.first(), header);
+        QCOMPARE(lines.last(), lastRow);
+        const QString progress = err();
+        QVERIFY(progress.contains(QLatin1String("curve 1 of 2, point 1 of 2: 0.0 V, 0.0 A")));
+        QVERIFY(progress.contains(QLatin1String("curve 2 of 2, point 2 of 2: 0.5 V, 0.0005 A")));
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(log.contains(QStringLiteral("smu2 set voltage 0.5")));
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+    }
+
+    void ivFamilyOptionsAreCheckedBeforeTheUnitIsOpened_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("end missing") << QStringList{"--secondary-start", "0", "--secondary-step", "1"}
+                                     << "--secondary-start, --secondary-end and --secondary-step go together";
+        QTest::newRow("with a held voltage") << QStringList{"--secondary",     "1", "--secondary-start", "0",
+                                                            "--secondary-end", "1", "--secondary-step",  "1"}
+                                             << "--secondary holds one voltage";
+        QTest::newRow("beyond the bounds")
+            << QStringList{"--secondary-start", "0", "--secondary-end", "12", "--secondary-step", "1"}
+            << "The secondary end voltage must be from -10.5 V to 10.5 V, not 12.0 V.";
+    }
+
+    void ivFamilyOptionsAreCheckedBeforeTheUnitIsOpened()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        // Nothing listens at this address: a refusal must come before any attempt.
+        QCOMPARE(runCli(QStringList{"iv", deadAddress} + arguments), 2);
+        QVERIFY2(err().contains(message), qPrintable(err()));
+    }
+
     void ctrlCDuringIvStopsTheSweepAndWritesWhatItMeasured()
     {
         QVERIFY(startUnit());

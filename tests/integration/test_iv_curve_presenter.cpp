@@ -20,6 +20,7 @@
 #include "views/iv_curve/IVCurveView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -98,6 +99,16 @@ private:
         settingView()->step_v_spinbox->setValue(step);
         settingView()->settle_time_spinbox->setValue(settle);
         (hysteresis ? settingView()->hysteresis_yes : settingView()->hysteresis_no)->setChecked(true);
+    }
+
+    // A family of three curves over SMU 2's 0, 0.5 and 1 V.
+    void setFamily(bool record_secondary)
+    {
+        settingView()->step_secondary_box->setChecked(true);
+        settingView()->secondary_start_spinbox->setValue(0.0);
+        settingView()->secondary_end_spinbox->setValue(1.0);
+        settingView()->secondary_step_spinbox->setValue(0.5);
+        settingView()->record_secondary_box->setChecked(record_secondary);
     }
 
     // Start as the user does; the main window answers started_signal with startMeasurement.
@@ -502,6 +513,122 @@ private slots:
         QCOMPARE(m_dialogs->offeredTexts.constLast(), QStringLiteral("Measurement 1"));
         QCOMPARE(labels(), (QStringList{"Measurement 1", "Cell B (2)"}));
         QCOMPARE(legendTexts().size(), 2);
+    }
+
+    void aFamilyMakesOneNumberedCurvePerSecondaryVoltage_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no label") << QString()
+                                  << QStringList{"Measurement 1", "Measurement 2 (V2 = 0.000 V)",
+                                                 "Measurement 3 (V2 = 0.500 V)", "Measurement 4 (V2 = 1.000 V)"};
+        QTest::newRow("a label") << QStringLiteral("Gate")
+                                 << QStringList{"Measurement 1", "Gate (2) (V2 = 0.000 V)", "Gate (3) (V2 = 0.500 V)",
+                                                "Gate (4) (V2 = 1.000 V)"};
+    }
+
+    void aFamilyMakesOneNumberedCurvePerSecondaryVoltage()
+    {
+        QFETCH(QString, label);
+        QFETCH(QStringList, expected);
+        QVERIFY(startUnit());
+        QVERIFY(sweep(0.0, 0.5, 0.5));
+        // Off until asked: the first sweep held SMU 2 nowhere and stepped nothing.
+        QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu2 set enabled True")));
+        QVERIFY(!settingView()->secondary_start_spinbox->isVisibleTo(settingView()));
+
+        setFamily(false);
+        QVERIFY(settingView()->secondary_start_spinbox->isVisibleTo(settingView()));
+        QVERIFY(!settingView()->secondary_v_spinbox->isEnabled());
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        m_sim->clearCommandLog();
+        QVERIFY(sweep(0.0, 0.5, 0.5, label));
+
+        QCOMPARE(labels(), expected);
+        QCOMPARE(m_presenter->plotNumber(), 4);
+        for (int n = 2; n <= 4; ++n) {
+            QCOMPARE(m_presenter->plotItems().value(n).iv_data.size(), qsizetype{2});
+            QCOMPARE(m_presenter->plotItems().value(n).plot_colour, IVCurvePresenter::curveColour(n));
+        }
+        QStringList texts;
+        for (const QList<QVariant>& message : messages) {
+            texts << message.constFirst().toString();
+        }
+        QVERIFY2(!texts.filter(QStringLiteral("IV sweep: curve 2 of 3, point 1 of 2")).isEmpty(),
+                 qPrintable(texts.join('|')));
+        QCOMPARE(texts.constLast(), QStringLiteral("IV sweep finished: 3 curve(s)."));
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.filter(QStringLiteral("smu2 set voltage")),
+                 (QStringList{"smu2 set voltage 0.0", "smu2 set voltage 0.5", "smu2 set voltage 1.0",
+                              "smu2 set voltage 0.0"}));
+        QCOMPARE(log.count(QStringLiteral("smu1 measure")), 6);
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+    }
+
+    void cancelInTheSecondCurveOfAFamilyKeepsItsCurves()
+    {
+        QVERIFY(startUnit());
+        setFamily(false);
+        setSweep(0.0, 1.0, 0.5, 0.3);
+        QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        clickStart();
+        QCOMPARE(buttonView()->progress_bar->maximum(), 9);
+        // The second curve's first point is in its settle wait.
+        QVERIFY(QTest::qWaitFor([this] { return m_sim->commandLog().contains(QStringLiteral("smu2 set voltage 0.5")); },
+                                10000));
+        QTest::mouseClick(buttonView()->stop_button, Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+
+        QCOMPARE(labels(), (QStringList{"Measurement 1 (V2 = 0.000 V)", "Measurement 2 (V2 = 0.500 V)"}));
+        QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), qsizetype{3});
+        QCOMPARE(messages.constLast().constFirst().toString(),
+                 QStringLiteral("IV sweep cancelled in curve 2 of 3 after %1 of 3 points.")
+                     .arg(m_presenter->plotItems().value(2).iv_data.size()));
+        const QStringList log = m_sim->commandLog();
+        QVERIFY(!log.contains(QStringLiteral("smu2 set voltage 1.0")));
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+    }
+
+    void aFamilyWithSecondaryCurrentsSavesAndLoadsBack()
+    {
+        QVERIFY(startUnit());
+        setFamily(true);
+        QVERIFY(sweep(0.0, 0.5, 0.5, QStringLiteral("T")));
+        // Recording asked to see the secondary currents: each curve has its dashed companion.
+        QVERIFY(m_view->iv_curve_plot->showSecondary());
+        const IVCurveData first = m_presenter->plotItems().value(1);
+        QVERIFY(m_view->iv_curve_plot->secondaryCurve(first.plot_data_item) != nullptr);
+        QCOMPARE(first.iv_data.secondary_current.size(), qsizetype{2});
+
+        m_saveAnswer = {m_dir->filePath(QStringLiteral("family.csv")), csvFilter};
+        IVCurveSelectionView* dialog = m_presenter->selectIVToSave();
+        QTest::mouseClick(dialog->select_all_button, Qt::LeftButton);
+        QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
+        const QStringList lines = fileLines(m_dir->filePath(QStringLiteral("family.csv")));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.constFirst().startsWith(
+            QStringLiteral("T (1) (V2 = 0.000 V) Voltage (V),T (1) (V2 = 0.000 V) Current (A),"
+                           "T (1) (V2 = 0.000 V) Secondary Voltage (V),T (1) (V2 = 0.000 V) Secondary Current (A),"
+                           "T (2) (V2 = 0.500 V) Voltage (V)")));
+        QCOMPARE(lines.constFirst().count(QLatin1Char(',')), 11);
+
+        QVERIFY(m_presenter->loadIVCurvesFrom(m_dir->filePath(QStringLiteral("family.csv"))));
+        QCOMPARE(labels().mid(3),
+                 (QStringList{"T (4) (V2 = 0.000 V)", "T (5) (V2 = 0.500 V)", "T (6) (V2 = 1.000 V)"}));
+        for (int n = 1; n <= 3; ++n) {
+            QCOMPARE(m_presenter->plotItems().value(n + 3).iv_data, m_presenter->plotItems().value(n).iv_data);
+            QCOMPARE(m_presenter->plotItems().value(n + 3).secondary_voltage,
+                     m_presenter->plotItems().value(n).secondary_voltage);
+        }
+
+        // Renaming keeps the secondary voltage the curve was measured at.
+        m_labelAnswer = QStringLiteral("Drain");
+        selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("T (5) (V2 = 0.500 V)")});
+        QCOMPARE(m_offeredLabels, QStringList{"T"});
+        QCOMPARE(m_presenter->plotItems().value(5).plot_label, QStringLiteral("Drain (5) (V2 = 0.500 V)"));
     }
 
     void savedColumnsArePaddedAndLoadBack()

@@ -65,6 +65,44 @@ private slots:
         QCOMPARE(table.at(3), (files::Row{3.0, 6.0, QString(), QString()}));
     }
 
+    void secondaryColumnsFollowTheirCurveAndReadBack()
+    {
+        models::IVCurveMap recorded = map({0.0, 0.5}, {1e-9, 2e-3});
+        recorded.appendSecondary(1.5, 2e-8);
+        recorded.appendSecondary(1.5, 3e-8);
+        const QList<Curve> curves{{QStringLiteral("G (1) (V2 = 1.500 V)"), recorded},
+                                  {QStringLiteral("Plain (2)"), map({0.0}, {0.0})}};
+        const files::Table table = IVCurveFile::table(curves);
+        QCOMPARE(table.at(0),
+                 (files::Row{QStringLiteral("G (1) (V2 = 1.500 V) Voltage (V)"),
+                             QStringLiteral("G (1) (V2 = 1.500 V) Current (A)"),
+                             QStringLiteral("G (1) (V2 = 1.500 V) Secondary Voltage (V)"),
+                             QStringLiteral("G (1) (V2 = 1.500 V) Secondary Current (A)"),
+                             QStringLiteral("Plain (2) Voltage (V)"), QStringLiteral("Plain (2) Current (A)")}));
+        QCOMPARE(table.at(2), (files::Row{0.5, 2e-3, 1.5, 3e-8, QString(), QString()}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("family.txt"));
+        files::saveToFile(table, path);
+        const QList<Curve> read = IVCurveFile::read(path);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(0).label, curves.at(0).label);
+        QCOMPARE(read.at(0).data, recorded);
+        QCOMPARE(read.at(1).data, curves.at(1).data);
+        QVERIFY(!read.at(1).data.hasSecondary());
+    }
+
+    void aCurveNamedLikeSecondaryColumnsStaysACurveOfItsOwn()
+    {
+        // Not right after a curve of that name: an ordinary curve, as any older file's.
+        const QList<Curve> read = IVCurveFile::parse(
+            QStringLiteral("A Secondary Voltage (V),A Secondary Current (A),A Voltage (V),A Current (A)\n"
+                           "1,2,3,4\n"),
+            QLatin1Char(','));
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(0).label, QStringLiteral("A Secondary"));
+        QCOMPARE(read.at(0).data, map({1}, {2}));
+    }
+
     void lineEndingsAndTrailingBlankLinesAreTolerated()
     {
         const QList<Curve> read = IVCurveFile::parse(
@@ -111,6 +149,9 @@ private slots:
                                              QString(40, QLatin1Char('T')) + QChar(0x2026) + "\".";
         QTest::newRow("blank line inside") << header + "1,2\n\n3,4\n"
                                            << "Line 3: 1 item(s) where the headings name 2 columns.";
+        QTest::newRow("secondary columns shorter")
+            << "A Voltage (V),A Current (A),A Secondary Voltage (V),A Secondary Current (A)\n1,2,3,4\n5,6,,\n"
+            << "The secondary columns of \"A\" end at another row than its own.";
     }
 
     void otherLayoutsAreRefusedNamingTheLine()
@@ -162,6 +203,15 @@ private slots:
         QFETCH(double, elapsed);
         QFETCH(QString, text);
         QCOMPARE(IVSweepProgress(planned, settle).text(done, elapsed), text);
+    }
+
+    void familyProgressCountsCurvesAndPoints()
+    {
+        // Five curves of 101 points, each point 0.1 s: 12 points of the second curve done.
+        const IVSweepProgress progress(101, 0.0, 5);
+        QCOMPARE(progress.text(1, 12, 11.3),
+                 QStringLiteral("IV sweep: curve 2 of 5, point 12 of 101, about 39 s left"));
+        QCOMPARE(progress.text(4, 101, 50.5), QStringLiteral("IV sweep: curve 5 of 5, point 101 of 101"));
     }
 };
 

@@ -12,8 +12,9 @@ namespace models {
 struct IVCurveMap {
     QList<double> voltage;
     QList<double> current;
-    QList<double> secondary_voltage;
-    QList<double> secondary_current;
+    // Initialised here, so that the readings alone still make a whole map: {voltage, current}.
+    QList<double> secondary_voltage{};
+    QList<double> secondary_current{};
 
     void append(double v, double i)
     {

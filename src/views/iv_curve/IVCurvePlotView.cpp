@@ -47,6 +47,27 @@ QPainterPath hexagon()
 
 constexpr int MARKER_SIZE = 7;
 
+// The points as the current axis shows them: on a logarithmic axis absolute values, zero
+// left out (it has no place there; the points stay in the data).
+void plotted(const QList<double>& voltage, const QList<double>& current, bool log, QVector<double>& x,
+             QVector<double>& y)
+{
+    const qsizetype count = std::min(voltage.size(), current.size());
+    x.reserve(count);
+    y.reserve(count);
+    for (qsizetype k = 0; k < count; ++k) {
+        double amperes = current.at(k);
+        if (log) {
+            amperes = std::fabs(amperes);
+            if (!(amperes > 0.0) || !std::isfinite(amperes)) {
+                continue;
+            }
+        }
+        x.append(voltage.at(k));
+        y.append(amperes);
+    }
+}
+
 }  // namespace
 
 IVCurvePlotView::IVCurvePlotView(QWidget* parent)
@@ -54,6 +75,7 @@ IVCurvePlotView::IVCurvePlotView(QWidget* parent)
                                               QStringLiteral("Open Sans, Arial"), 14, 12, true, this)),
       legend(new CustomisableLegend(QStringLiteral("Open Sans, Arial"), cornerLegend())),
       log_current_action(new QAction(tr("Log |I|"), this)),
+      secondary_current_action(new QAction(tr("Secondary Current"), this)),
       load_curves_action(new QAction(tr("Load Curves\u2026"), this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -69,11 +91,15 @@ IVCurvePlotView::IVCurvePlotView(QWidget* parent)
     log_current_action->setCheckable(true);
     log_current_action->setToolTip(tr("Plot the absolute current on a logarithmic axis."));
     log_current_action->setStatusTip(log_current_action->toolTip());
+    secondary_current_action->setCheckable(true);
+    secondary_current_action->setToolTip(tr("Also show the second SMU channel's current, dashed, where recorded."));
+    secondary_current_action->setStatusTip(secondary_current_action->toolTip());
     load_curves_action->setToolTip(tr("Add the curves of a file saved from this tab."));
     load_curves_action->setStatusTip(load_curves_action->toolTip());
     PlotContextMenu* menu = plot->contextMenu();
     menu->addSeparator();
     menu->addAction(log_current_action);
+    menu->addAction(secondary_current_action);
     menu->addAction(load_curves_action);
     // Not every keyboard has a menu key: both entries also have keys of their own while the
     // plot has the focus.
@@ -85,6 +111,7 @@ IVCurvePlotView::IVCurvePlotView(QWidget* parent)
         plot->addAction(action);
     }
     connect(log_current_action, &QAction::toggled, this, &IVCurvePlotView::setLogCurrent);
+    connect(secondary_current_action, &QAction::toggled, this, &IVCurvePlotView::setShowSecondary);
 
     m_linearTicker = plot->yAxis->ticker();
     m_linearTicker2 = plot->yAxis2->ticker();
@@ -121,6 +148,9 @@ FastLineCurve* IVCurvePlotView::addPlot(const QString& label, const QColor& colo
 
 void IVCurvePlotView::removePlot(QCPAbstractPlottable* item)
 {
+    if (FastLineCurve* companion = m_secondary.take(item)) {
+        plot->removeCurve(companion);
+    }
     m_data.remove(item);
     legend->removeEntry(item);
     plot->removeCurve(item);
@@ -134,6 +164,7 @@ void IVCurvePlotView::setCurveData(QCPAbstractPlottable* item, const models::IVC
     }
     m_data[item] = curveData;
     drawCurve(item);
+    drawSecondary(item);
     plot->requestReplot();
 }
 
@@ -144,24 +175,55 @@ void IVCurvePlotView::drawCurve(QCPAbstractPlottable* item)
         return;
     }
     const models::IVCurveMap& curveData = m_data.value(item);
-    const qsizetype count = std::min(curveData.voltage.size(), curveData.current.size());
     QVector<double> x;
     QVector<double> y;
-    x.reserve(count);
-    y.reserve(count);
-    for (qsizetype k = 0; k < count; ++k) {
-        double current = curveData.current.at(k);
-        if (m_logCurrent) {
-            current = std::fabs(current);
-            // A logarithmic axis has no place for zero; the points stay in the curveData.
-            if (!(current > 0.0) || !std::isfinite(current)) {
-                continue;
-            }
-        }
-        x.append(curveData.voltage.at(k));
-        y.append(current);
-    }
+    plotted(curveData.voltage, curveData.current, m_logCurrent, x, y);
     curve->setData(x, y);
+}
+
+void IVCurvePlotView::drawSecondary(QCPAbstractPlottable* item)
+{
+    auto* curve = qobject_cast<QCPCurve*>(item);
+    const models::IVCurveMap& curveData = m_data.value(item);
+    if (curve == nullptr || !m_showSecondary || !curveData.hasSecondary()) {
+        if (FastLineCurve* companion = m_secondary.take(item)) {
+            plot->removeCurve(companion);
+        }
+        return;
+    }
+    FastLineCurve* companion = m_secondary.value(item);
+    if (companion == nullptr) {
+        // Kept out of the legend: it shares its curve's colour and entry.
+        const QColor colour = curve->pen().color();
+        companion = plot->addParametricCurve(QPen(colour, 2, Qt::DashLine), QString());
+        companion->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+        m_secondary.insert(item, companion);
+    }
+    QVector<double> x;
+    QVector<double> y;
+    plotted(curveData.voltage, curveData.secondary_current, m_logCurrent, x, y);
+    companion->setData(x, y);
+}
+
+QCPAbstractPlottable* IVCurvePlotView::secondaryCurve(QCPAbstractPlottable* item) const
+{
+    return m_secondary.value(item);
+}
+
+void IVCurvePlotView::setShowSecondary(bool enabled)
+{
+    if (secondary_current_action->isChecked() != enabled) {
+        secondary_current_action->setChecked(enabled);  // comes back here through toggled
+        return;
+    }
+    if (m_showSecondary == enabled) {
+        return;
+    }
+    m_showSecondary = enabled;
+    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
+        drawSecondary(it.key());
+    }
+    plot->requestReplot();
 }
 
 void IVCurvePlotView::setLegendContents(const IVCurveList& curves)
@@ -198,6 +260,7 @@ void IVCurvePlotView::setLogCurrent(bool enabled)
     }
     for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
         drawCurve(it.key());
+        drawSecondary(it.key());
     }
     if (enabled) {
         fitLogRange();

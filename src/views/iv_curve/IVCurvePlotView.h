@@ -16,7 +16,8 @@ class SingleYPlot;
 
 // The plot of the IV curves, with their legend floating over it. The context menu adds
 // "Log |I|" (absolute currents on a logarithmic axis; zero currents are left out of that
-// view only) and "Load Curves…" to the plot's own entries.
+// view only), "Secondary Current" (each curve that recorded the other channel's current
+// shows it too, dashed, in the curve's colour) and "Load Curves…" to the plot's own entries.
 //
 // The view keeps each curve's measured points and draws them as the chosen axis needs, so
 // the owner hands it data with setCurveData, never to the curve item directly.
@@ -41,21 +42,30 @@ public:
 
     bool logCurrent() const { return m_logCurrent; }
     void setLogCurrent(bool enabled);
+    bool showSecondary() const { return m_showSecondary; }
+    void setShowSecondary(bool enabled);
+    // The dashed secondary-current curve drawn for `item`, if it has one now.
+    QCPAbstractPlottable* secondaryCurve(QCPAbstractPlottable* item) const;
 
     SingleYPlot* const plot;
     CustomisableLegend* const legend;
     QAction* const log_current_action;
+    QAction* const secondary_current_action;
     QAction* const load_curves_action;
 
 private:
     void drawCurve(QCPAbstractPlottable* item);
+    // Adds, redraws or removes the dashed companion of `item` as its data and the toggle say.
+    void drawSecondary(QCPAbstractPlottable* item);
     void fitLogRange();
     void beforeReplot();
     void yRangeChanged();
     void showLogTitle();
 
     QHash<QCPAbstractPlottable*, models::IVCurveMap> m_data;
+    QHash<QCPAbstractPlottable*, FastLineCurve*> m_secondary;
     bool m_logCurrent = false;
+    bool m_showSecondary = false;
     // In the log view the plot's own fitting, which pads linearly, would cut off the lowest
     // decades; the view fits the current axis itself until the user pans or zooms it.
     bool m_logFollowsY = true;

@@ -7,6 +7,7 @@
 #include "KelvraWidgets/WidgetTips.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,7 +21,10 @@ IVCurveSettingView::IVCurveSettingView(QWidget* parent)
       end_v_spinbox(new VoltSpinBox(1.0, this)), step_v_spinbox(new VoltSpinBox(0.01, this)),
       settle_time_spinbox(new TimeSpinBox(0.1, QStringLiteral("s"), this)),
       hysteresis_yes(new QRadioButton(tr("Yes"), this)), hysteresis_no(new QRadioButton(tr("No"), this)),
-      secondary_v_spinbox(new VoltSpinBox(0.0, this)), label_line_edit(new QLineEdit(this))
+      secondary_v_spinbox(new VoltSpinBox(0.0, this)), step_secondary_box(new QCheckBox(tr("Step"), this)),
+      secondary_start_spinbox(new VoltSpinBox(0.0, this)), secondary_end_spinbox(new VoltSpinBox(1.0, this)),
+      secondary_step_spinbox(new VoltSpinBox(0.5, this)),
+      record_secondary_box(new QCheckBox(tr("Record secondary current"), this)), label_line_edit(new QLineEdit(this))
 {
     auto* layout = new QFormLayout(this);
     layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -58,7 +62,28 @@ IVCurveSettingView::IVCurveSettingView(QWidget* parent)
     hysteresis_yes->setAccessibleDescription(hysteresisTip);
     hysteresis_no->setAccessibleDescription(hysteresisTip);
     hysteresisLabel->setBuddy(hysteresis_no);
-    addRow(tr("Secondary Voltage"), tr("The voltage to output from the second SMU channel."), secondary_v_spinbox);
+    auto* secondary = new QWidget(this);
+    auto* secondaryLayout = new QHBoxLayout(secondary);
+    secondaryLayout->setContentsMargins(0, 0, 0, 0);
+    secondaryLayout->addWidget(secondary_v_spinbox, 1);
+    secondaryLayout->addWidget(step_secondary_box);
+    const QString secondaryTip = tr("The voltage to output from the second SMU channel.");
+    QLabel* secondaryLabel = addRow(tr("Secondary Voltage"), secondaryTip, secondary);
+    secondaryLabel->setBuddy(secondary_v_spinbox);
+    secondary_v_spinbox->setAccessibleName(secondaryLabel->text());
+    secondary_v_spinbox->setAccessibleDescription(secondaryTip);
+    const QString stepTip = tr("Repeat the sweep for a list of secondary voltages, one curve each.");
+    setTips(stepTip, step_secondary_box);
+    step_secondary_box->setAccessibleName(secondaryLabel->text() + QLatin1Char(' ') + step_secondary_box->text());
+    step_secondary_box->setAccessibleDescription(stepTip);
+    addRow(tr("Secondary Start"), tr("The first secondary voltage of the family of curves."), secondary_start_spinbox);
+    addRow(tr("Secondary End"), tr("The last secondary voltage of the family of curves."), secondary_end_spinbox);
+    addRow(tr("Secondary Step"), tr("The step between the secondary voltages of the family of curves."),
+           secondary_step_spinbox);
+    addRow(tr("Secondary Current"), tr("Also measure the second SMU channel's current at every point."),
+           record_secondary_box);
+    connect(step_secondary_box, &QCheckBox::toggled, this, &IVCurveSettingView::setStepSecondary);
+    setStepSecondary(false);
     addRow(tr("Measurement Label"), tr("An optional label to use for the IV measurement."), label_line_edit);
 }
 
@@ -88,6 +113,11 @@ models::IVCurveSettings IVCurveSettingView::getSettings() const
     settings.settle_time = settle_time_spinbox->value();
     settings.hysteresis = hysteresis_yes->isChecked();
     settings.secondary_voltage = secondary_v_spinbox->value();
+    settings.step_secondary = step_secondary_box->isChecked();
+    settings.secondary_start = secondary_start_spinbox->value();
+    settings.secondary_end = secondary_end_spinbox->value();
+    settings.secondary_step = secondary_step_spinbox->value();
+    settings.record_secondary = record_secondary_box->isChecked();
     settings.plot_label = label_line_edit->text();
     return settings;
 }
@@ -103,6 +133,22 @@ void IVCurveSettingView::setSettings(const models::IVCurveSettings& settings)
     hysteresis_yes->setChecked(settings.hysteresis);
     hysteresis_no->setChecked(!settings.hysteresis);
     secondary_v_spinbox->setValue(settings.secondary_voltage);
+    secondary_start_spinbox->setValue(settings.secondary_start);
+    secondary_end_spinbox->setValue(settings.secondary_end);
+    secondary_step_spinbox->setValue(settings.secondary_step);
+    record_secondary_box->setChecked(settings.record_secondary);
+    step_secondary_box->setChecked(settings.step_secondary);
+    setStepSecondary(settings.step_secondary);
+}
+
+void IVCurveSettingView::setStepSecondary(bool enabled)
+{
+    auto* form = static_cast<QFormLayout*>(layout());
+    for (QWidget* field : {static_cast<QWidget*>(secondary_start_spinbox), static_cast<QWidget*>(secondary_end_spinbox),
+                           static_cast<QWidget*>(secondary_step_spinbox)}) {
+        form->setRowVisible(field, enabled);
+    }
+    secondary_v_spinbox->setEnabled(!enabled);
 }
 
 void IVCurveSettingView::setBoardType(const QString& board_type)

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 
 class OSRComboBox;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,8 @@ public:
     void setSettings(const models::IVCurveSettings& settings);
     // "half": SMU 1 alone; otherwise SMU 1 and SMU 2. The first entry is selected.
     void setBoardType(const QString& board_type);
+    // Shows the secondary start, end and step rows, and takes the held voltage's place.
+    void setStepSecondary(bool enabled);
 
     QComboBox* const voltage_source_box;
     RangeComboBox* const current_range_box;
@@ -37,6 +40,12 @@ public:
     QRadioButton* const hysteresis_yes;
     QRadioButton* const hysteresis_no;
     VoltSpinBox* const secondary_v_spinbox;
+    // Off by default: the secondary rows below stay hidden until it is ticked.
+    QCheckBox* const step_secondary_box;
+    VoltSpinBox* const secondary_start_spinbox;
+    VoltSpinBox* const secondary_end_spinbox;
+    VoltSpinBox* const secondary_step_spinbox;
+    QCheckBox* const record_secondary_box;
     QLineEdit* const label_line_edit;
 
 private:
