@@ -7,6 +7,7 @@
 // on SMU 2).
 
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraWidgets/AutoSizeControlButton.h"
 #include "KelvraWidgets/BoundedSpinBox.h"
 #include "KelvraWidgets/DirectoryLineEdit.h"
 #include "KelvraWidgets/RGIconToggleButton.h"
