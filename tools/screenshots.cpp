@@ -127,85 +127,86 @@ bool saveMenus(MainWindow& window, const QDir& out, const QString& theme)
         saveImage(menus->license_view->grab().toImage(), out.filePath(QStringLiteral("license-%1.png").arg(theme)));
     menus->closeChildWindows();
     return saved;
+}
 
-    void setTheme(MainWindow & window, const char* theme)
-    {
-        if (window.theme() != QLatin1String(theme)) {
-            window.toggleTheme();
-        }
+void setTheme(MainWindow& window, const char* theme)
+{
+    if (window.theme() != QLatin1String(theme)) {
+        window.toggleTheme();
+    }
+}
+
+// Runs one sweep or family from the IV tab as the user would; false when it did not end.
+bool runSweep(MainWindow& window, const models::IVCurveSettings& sweep)
+{
+    IVCurveView* iv = window.mainView()->iv_curve_view;
+    QSignalSpy finished(window.ivCurvePresenter(), &IVCurvePresenter::finished_signal);
+    iv->iv_curve_control->setting_view->setSettings(sweep);
+    // The source and the label are chosen anew for every sweep, not part of the stored settings.
+    iv->iv_curve_control->setting_view->voltage_source_box->setCurrentIndex(sweep.voltage_source - 1);
+    iv->iv_curve_control->setting_view->label_line_edit->setText(sweep.plot_label);
+    iv->iv_curve_control->button_view->start_button->click();
+    if (!finished.wait(120000)) {
+        std::fputs("The sweep did not finish\n", stderr);
+        return false;
+    }
+    return true;
+}
+
+// Output curves (drain swept, gate stepped) on a linear axis, then transfer curves (gate
+// swept, drain stepped, the drain current recorded as the secondary current) on Log |I|.
+int takeFamilies(MainWindow& window, const QDir& out)
+{
+    IVCurveView* iv = window.mainView()->iv_curve_view;
+    window.mainView()->setCurrentIndex(3);
+    bool saved = true;
+    models::IVCurveSettings output;
+    output.voltage_source = 1;
+    output.osr = 1;
+    output.start_voltage = 0.0;
+    output.end_voltage = 5.0;
+    output.step_voltage = 0.1;
+    output.step_secondary = true;
+    output.secondary_start = 1.5;
+    output.secondary_end = 3.0;
+    output.secondary_step = 0.5;
+    output.plot_label = QStringLiteral("Output");
+    if (!runSweep(window, output)) {
+        return 1;
+    }
+    for (const char* theme : {"dark", "light"}) {
+        setTheme(window, theme);
+        saved &= save(window, 3, out.filePath(QStringLiteral("iv-output-family-%1.png").arg(theme)));
     }
 
-    // Runs one sweep or family from the IV tab as the user would; false when it did not end.
-    bool runSweep(MainWindow & window, const models::IVCurveSettings& sweep)
-    {
-        IVCurveView* iv = window.mainView()->iv_curve_view;
-        QSignalSpy finished(window.ivCurvePresenter(), &IVCurvePresenter::finished_signal);
-        iv->iv_curve_control->setting_view->setSettings(sweep);
-        // The source and the label are chosen anew for every sweep, not part of the stored settings.
-        iv->iv_curve_control->setting_view->voltage_source_box->setCurrentIndex(sweep.voltage_source - 1);
-        iv->iv_curve_control->setting_view->label_line_edit->setText(sweep.plot_label);
-        iv->iv_curve_control->button_view->start_button->click();
-        if (!finished.wait(120000)) {
-            std::fputs("The sweep did not finish\n", stderr);
-            return false;
-        }
-        return true;
+    // The output family goes; the transfer family has the plot to itself.
+    iv->iv_curve_control->utility_view->delete_button->click();
+    if (auto* dialog = iv->findChild<IVCurveSelectionView*>()) {
+        dialog->select_all_button->click();
+        dialog->accept_button->click();
     }
-
-    // Output curves (drain swept, gate stepped) on a linear axis, then transfer curves (gate
-    // swept, drain stepped, the drain current recorded as the secondary current) on Log |I|.
-    int takeFamilies(MainWindow & window, const QDir& out)
-    {
-        IVCurveView* iv = window.mainView()->iv_curve_view;
-        window.mainView()->setCurrentIndex(3);
-        bool saved = true;
-        models::IVCurveSettings output;
-        output.voltage_source = 1;
-        output.osr = 1;
-        output.start_voltage = 0.0;
-        output.end_voltage = 5.0;
-        output.step_voltage = 0.1;
-        output.step_secondary = true;
-        output.secondary_start = 1.5;
-        output.secondary_end = 3.0;
-        output.secondary_step = 0.5;
-        output.plot_label = QStringLiteral("Output");
-        if (!runSweep(window, output)) {
-            return 1;
-        }
-        for (const char* theme : {"dark", "light"}) {
-            setTheme(window, theme);
-            saved &= save(window, 3, out.filePath(QStringLiteral("iv-output-family-%1.png").arg(theme)));
-        }
-
-        // The output family goes; the transfer family has the plot to itself.
-        iv->iv_curve_control->utility_view->delete_button->click();
-        if (auto* dialog = iv->findChild<IVCurveSelectionView*>()) {
-            dialog->select_all_button->click();
-            dialog->accept_button->click();
-        }
-        models::IVCurveSettings transfer = output;
-        transfer.voltage_source = 2;
-        transfer.start_voltage = 0.0;
-        transfer.end_voltage = 3.0;
-        transfer.step_voltage = 0.05;
-        transfer.secondary_start = 0.1;
-        transfer.secondary_end = 1.1;
-        transfer.secondary_step = 0.5;
-        transfer.record_secondary = true;
-        transfer.plot_label = QStringLiteral("Transfer");
-        if (!runSweep(window, transfer)) {
-            return 1;
-        }
-        iv->iv_curve_plot->setLogCurrent(true);
-        for (const char* theme : {"dark", "light"}) {
-            setTheme(window, theme);
-            saved &= save(window, 3, out.filePath(QStringLiteral("iv-transfer-family-%1.png").arg(theme)));
-        }
-        window.disconnectFromSmu();
-        window.threadPool().waitForDone();
-        return saved ? 0 : 1;
+    models::IVCurveSettings transfer = output;
+    transfer.voltage_source = 2;
+    transfer.start_voltage = 0.0;
+    transfer.end_voltage = 3.0;
+    transfer.step_voltage = 0.05;
+    transfer.secondary_start = 0.1;
+    transfer.secondary_end = 1.1;
+    transfer.secondary_step = 0.5;
+    transfer.record_secondary = true;
+    transfer.plot_label = QStringLiteral("Transfer");
+    if (!runSweep(window, transfer)) {
+        return 1;
     }
+    iv->iv_curve_plot->setLogCurrent(true);
+    for (const char* theme : {"dark", "light"}) {
+        setTheme(window, theme);
+        saved &= save(window, 3, out.filePath(QStringLiteral("iv-transfer-family-%1.png").arg(theme)));
+    }
+    window.disconnectFromSmu();
+    window.threadPool().waitForDone();
+    return saved ? 0 : 1;
+}
 
 }  // namespace
 
