@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 // Misbehaviour switched on from the command line, for testing clients against a bad unit.
 struct FaultSettings {
@@ -12,6 +13,10 @@ struct FaultSettings {
     bool silent = false;      // nothing is ever answered
     bool huge = false;        // replies are 100 KiB long
     bool oneCommand = false;  // a TCP connection is closed after its first command
+    // Once the first command beginning with this has been taken, TCP connections are
+    // refused for refuseMs, as on a busy network; empty: never.
+    QString refuseAfter;
+    int refuseMs = 300;
 };
 
 // One write of a reply, `delayMs` after the previous one (or after the command).

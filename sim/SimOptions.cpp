@@ -115,6 +115,8 @@ QList<QCommandLineOption> optionList()
         flag("silent", "Fault: accept connections and read commands, never answer."),
         flag("huge", "Fault: answer every query with 100 KiB."),
         flag("one-command", "Close every TCP connection after its first command (and its reply)."),
+        value("refuse-after",
+              "Fault: once the first command beginning with TEXT is taken, refuse TCP connections for 300 ms.", "TEXT"),
     };
 }
 
@@ -205,6 +207,7 @@ SimOptions SimOptions::fromArguments(const QStringList& arguments)
     faults.silent = parser.isSet(QStringLiteral("silent"));
     faults.huge = parser.isSet(QStringLiteral("huge"));
     faults.oneCommand = parser.isSet(QStringLiteral("one-command"));
+    read.text(QStringLiteral("refuse-after"), faults.refuseAfter);
     if (faults.junk && faults.huge) {
         usageError(QStringLiteral("--junk and --huge exclude each other"));
     }

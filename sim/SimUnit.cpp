@@ -32,6 +32,18 @@ ReplyPlan SimUnit::handle(const QByteArray& command, Transport transport)
         qInfo().noquote() << (transport == Transport::Tcp ? "tcp" : "serial") << command << "->"
                           << result.reply.trimmed();
     }
+    if (!m_refusedOnce && !m_faults.settings().refuseAfter.isEmpty() &&
+        QString::fromUtf8(text).startsWith(m_faults.settings().refuseAfter)) {
+        m_refusedOnce = true;
+        // Queued like a reset, then back after the fault's time: one short outage.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit reachableChanged(false);
+                QTimer::singleShot(m_faults.settings().refuseMs, this, [this] { emit reachableChanged(true); });
+            },
+            Qt::QueuedConnection);
+    }
     if (result.reset) {
         // Queued, so that the line that carried "reset" finishes its own work first.
         QMetaObject::invokeMethod(

@@ -35,5 +35,6 @@ private:
     bool m_verbose = false;
     bool m_reachable = true;
     long long m_commandCount = 0;
+    bool m_refusedOnce = false;
     QTimer m_resetTimer;
 };

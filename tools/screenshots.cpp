@@ -250,7 +250,7 @@ int main(int argc, char* argv[])
         searched.wait(10000);
     }
     window.toolBarView()->connect_action->trigger();
-    if (!window.smu()) {
+    if (!window.session().smu()) {
         std::fprintf(stderr, "No unit at %s\n", qPrintable(address));
         return 1;
     }

@@ -13,9 +13,7 @@
 #include "presenters/MenuBarPresenter.h"
 #include "presenters/ToolBarPresenter.h"
 #include "util/AppInfo.h"
-#include "util/Failures.h"
 #include "util/LogTraceback.h"
-#include "vantorix/PortPermissionError.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
 #include "views/StatusBarView.h"
@@ -48,14 +46,6 @@ QApplication& application()
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-// A unit-wide switch as a request. It acts on the unit connected when the user clicked,
-// even if it waits for the loop while another connection begins.
-models::PendingCall unitSwitch(const QString& key, void (models::KelvraSMU::*setter)(bool),
-                               const std::shared_ptr<models::KelvraSMU>& unit, bool value)
-{
-    return {key, [unit, setter, value] { (unit.get()->*setter)(value); }, true};
-}
-
 // A stored value of the wrong type reads as absent: the store may hold anything.
 int storedInt(const QSettings& settings, const QString& key, int fallback)
 {
@@ -85,14 +75,9 @@ MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& fi
 
 MainWindow::~MainWindow()
 {
-    // Gone without being closed (a quit from elsewhere): a loop measures for as long as a
-    // channel is on and a sweep may settle for hours, so both are ended as closing ends
-    // them, or the wait would never return.
-    m_ivCurvePresenter->stopMeasurementAndWait(-1);
-    if (m_controlPresenter->running()) {
-        m_controlPresenter->startDisconnect();
-    }
-    m_threadPool.waitForDone();
+    // Gone without being closed (a quit from elsewhere): the session ends its tasks as
+    // closing does, or the pool's wait would never return.
+    m_session.shutDown();
 }
 
 void MainWindow::initUI()
@@ -118,27 +103,41 @@ void MainWindow::connectSignals()
     connect(m_menuBarPresenter, &MenuBarPresenter::search_signal, m_toolBarPresenter, &ToolBarPresenter::findDevices);
     connect(m_toolBarPresenter, &ToolBarPresenter::connect_signal, this, &MainWindow::connectToSmu);
     connect(m_toolBarPresenter, &ToolBarPresenter::disconnect_signal, this, &MainWindow::disconnectFromSmu);
-    connect(m_toolBarPresenter, &ToolBarPresenter::fan_signal, this, &MainWindow::toggleFan);
-    connect(m_toolBarPresenter, &ToolBarPresenter::led_signal, this, &MainWindow::toggleLed);
-    connect(m_toolBarPresenter, &ToolBarPresenter::reset_signal, m_controlPresenter,
-            &ControlPanelPresenter::startReset);
-    connect(m_toolBarPresenter, &ToolBarPresenter::shutter_signal, this, &MainWindow::toggleShutter);
-    connect(m_controlPresenter, &ControlPanelPresenter::comm_error_signal, this, &MainWindow::communicationError);
-    connect(m_controlPresenter, &ControlPanelPresenter::data_signal, m_dataLoggerPresenter,
-            &DataLoggerPresenter::logData);
+    connect(m_toolBarPresenter, &ToolBarPresenter::reset_signal, &m_session, &models::UnitSession::requestReset);
+    connect(m_toolBarPresenter, &ToolBarPresenter::fan_signal, m_controlPresenter, &ControlPanelPresenter::toggleFan);
+    connect(m_toolBarPresenter, &ToolBarPresenter::led_signal, m_controlPresenter, &ControlPanelPresenter::toggleLed);
+    connect(m_toolBarPresenter, &ToolBarPresenter::shutter_signal, m_controlPresenter,
+            &ControlPanelPresenter::toggleShutter);
     connect(m_controlPresenter, &ControlPanelPresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
-    connect(m_controlPresenter, &ControlPanelPresenter::reset_signal, this, &MainWindow::connectToSmu);
-    connect(m_controlPresenter, &ControlPanelPresenter::reset_error_signal, this, &MainWindow::resetError);
-    connect(m_controlPresenter, &ControlPanelPresenter::running_signal, m_dataLoggerPresenter,
-            &DataLoggerPresenter::setMeasurementRunning);
     connect(m_dataLoggerPresenter, &DataLoggerPresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
     connect(m_dataLoggerPresenter, &DataLoggerPresenter::error_signal, this, &MainWindow::showErrorDialog);
     connect(m_dataLoggerPresenter, &DataLoggerPresenter::logging_signal, m_statusBarView,
             &StatusBarView::setLoggingStatus);
     connect(m_ivCurvePresenter, &IVCurvePresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
-    connect(m_ivCurvePresenter, &IVCurvePresenter::started_signal, this, &MainWindow::startIvMeasurement);
-    connect(m_ivCurvePresenter, &IVCurvePresenter::finished_signal, this, &MainWindow::ivMeasurementFinished);
     connect(m_ivCurvePresenter, &IVCurvePresenter::error_signal, this, &MainWindow::showTraceback);
+    connectSession();
+}
+
+void MainWindow::connectSession()
+{
+    const models::UnitSession* session = &m_session;
+    // Every control follows the one state.
+    connect(session, &models::UnitSession::state_changed, m_toolBarPresenter, &ToolBarPresenter::followSession);
+    connect(session, &models::UnitSession::state_changed, m_menuBarPresenter, &MenuBarPresenter::followSession);
+    connect(session, &models::UnitSession::state_changed, m_dataLoggerPresenter, &DataLoggerPresenter::followSession);
+    // Samples go straight to the tabs that keep them.
+    connect(session, &models::UnitSession::data_signal, m_controlPresenter->data_plot_presenter,
+            &DataPlotPresenter::receiveData);
+    connect(session, &models::UnitSession::data_signal, m_dataLoggerPresenter, &DataLoggerPresenter::logData);
+    // What a connection brings, in the order the bars show it.
+    connect(session, &models::UnitSession::connected, this, [this](const models::SmuProperties& properties) {
+        m_statusBarView->updatePermanentWidgets(properties.smu_info);
+        m_toolBarPresenter->setStartUpProperties(properties.unit_settings);
+    });
+    connect(session, &models::UnitSession::connection_failed, this, &MainWindow::showTraceback);
+    connect(session, &models::UnitSession::connection_failed, m_toolBarPresenter, &ToolBarPresenter::failedToConnect);
+    connect(session, &models::UnitSession::lost, m_toolBarPresenter, &ToolBarPresenter::findDevices);
+    connect(session, &models::UnitSession::lost, this, &MainWindow::showTraceback);
 }
 
 QPoint MainWindow::centreWindow() const
@@ -258,58 +257,41 @@ bool MainWindow::confirmCloseWhileRunning()
     return answer == QMessageBox::Yes;
 }
 
+void MainWindow::closeWithoutAsking()
+{
+    m_askBeforeClosing = false;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_threadPool.activeThreadCount() > 0) {
-        if (!confirmCloseWhileRunning()) {
-            event->ignore();
-            return;
-        }
-        writeWindowConfig();
-        // A sweep with a long settle time would hold the window for hours: asked to stop,
-        // it switches the channels off within one settle check.
-        m_ivCurvePresenter->stopMeasurementAndWait(-1);
-        disconnectFromSmu();
-        m_threadPool.waitForDone();
-    } else {
-        writeWindowConfig();
+    using State = models::UnitSession::State;
+    const State state = m_session.state();
+    const bool running = m_threadPool.activeThreadCount() > 0 || state == State::Measuring ||
+                         state == State::Resetting || state == State::Sweeping;
+    if (running && m_askBeforeClosing && !confirmCloseWhileRunning()) {
+        event->ignore();
+        return;
     }
+    writeWindowConfig();
+    // A sweep with a long settle time would hold the window for hours: asked to stop, it
+    // switches the channels off within one settle check; a reset's wait is cut short.
+    m_session.shutDown();
     m_menuBarPresenter->closeChildWindows();
     event->accept();
 }
 
 void MainWindow::connectToSmu(const QString& address)
 {
-    std::shared_ptr<models::KelvraSMU> unit;
-    models::SmuProperties properties;
     try {
-        unit = std::make_shared<models::KelvraSMU>(address);
-        properties = unit->getProperties();
-    } catch (const util::CommunicationError& failure) {
-        // A unit gone between the search and now is as unreachable as one never there.
-        // A port this user may not open gets what to do about it as the box's details.
-        const QString hint = vantorix::PortPermissionError::hintOf(failure);
-        m_mainView->showErrorDialog(tr("Connection Error"),
-                                    tr("The SMU could not be found. Please check the connection and try again."),
-                                    hint.isEmpty() ? QStringList{} : hint.split(QLatin1Char('\n')));
-        logTraceback(failure);
-        m_toolBarPresenter->failedToConnect();
-        return;
+        static_cast<void>(m_session.connectTo(address));
     } catch (...) {
         // Handed to the unhandled-error report here: rethrown, it would unwind through
         // Qt's signal frames. The bar must not stay half connected either way.
         const std::exception_ptr failure = std::current_exception();
         m_toolBarPresenter->failedToConnect();
         reportUnhandled(failure);
-        return;
     }
-    m_smu = unit;
-    m_session.open(m_smu);
-    m_statusBarView->updatePermanentWidgets(properties.smu_info);
-    m_toolBarPresenter->setStartUpProperties(properties.unit_settings);
-    m_menuBarPresenter->smuConnected(true);
-    m_controlPresenter->connectToSmu(m_smu, properties);
-    m_ivCurvePresenter->connectToSmu(m_smu);
 }
 
 void MainWindow::reportUnhandled(std::exception_ptr failure)
@@ -329,61 +311,7 @@ void MainWindow::reportUnhandled(std::exception_ptr failure)
 
 void MainWindow::disconnectFromSmu()
 {
-    m_controlPresenter->startDisconnect();
-    m_ivCurvePresenter->disconnectFromSmu();
-    m_menuBarPresenter->smuConnected(false);
-}
-
-void MainWindow::toggleFan(bool state)
-{
-    m_controlPresenter->changeSetting(
-        unitSwitch(QStringLiteral("unit.fan_mode"), &models::KelvraSMU::setFanMode, m_smu, state));
-}
-
-void MainWindow::toggleLed(bool state)
-{
-    // LEDs lit means the unit's dark mode is off.
-    m_controlPresenter->changeSetting(
-        unitSwitch(QStringLiteral("unit.dark_mode"), &models::KelvraSMU::setDarkMode, m_smu, !state));
-}
-
-void MainWindow::toggleShutter(bool state)
-{
-    m_controlPresenter->changeSetting(
-        unitSwitch(QStringLiteral("unit.shutter"), &models::KelvraSMU::setShutter, m_smu, state));
-}
-
-void MainWindow::communicationError()
-{
-    m_toolBarPresenter->disconnectFromSmu();
-    m_toolBarPresenter->findDevices();
-    showErrorDialog(tr("Communication Error"),
-                    tr("The connection to the SMU has been lost. Please check the connection and try again."));
-}
-
-void MainWindow::resetError()
-{
-    m_toolBarPresenter->setEnabled(true);
-    communicationError();
-}
-
-void MainWindow::startIvMeasurement()
-{
-    m_toolBarPresenter->setEnabled(false);
-    m_controlPresenter->startDisconnect();
-    m_dataLoggerPresenter->setLogData(false);
-    m_dataLoggerPresenter->setEnabled(false);
-    // The loop finishes its last pass and switches the channels off before the sweep
-    // takes the unit; its signals are delivered after the wait.
-    m_threadPool.waitForDone();
-    m_ivCurvePresenter->startMeasurement();
-}
-
-void MainWindow::ivMeasurementFinished()
-{
-    m_toolBarPresenter->setEnabled(true);
-    m_controlPresenter->reconnectToSmu();
-    m_dataLoggerPresenter->setEnabled(true);
+    m_session.close();
 }
 
 void MainWindow::logTraceback(const std::exception& failure)

@@ -28,13 +28,11 @@ namespace finder {
 class KelvraDeviceFinder;
 }
 
-namespace models {
-class KelvraSMU;
-}
-
 // The single top-level window and the composition root below main(): it creates and owns
-// every view and presenter, the thread pool and the unit session, wires the presenters to
-// each other once, persists the window state and switches themes. GUI thread only.
+// every view and presenter, the thread pool and the unit session, wires them to each other
+// once, persists the window state and switches themes. It holds no unit and decides
+// nothing about one: the session owns the unit, and every control follows its state.
+// GUI thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -67,17 +65,12 @@ public:
     // Writes a caught failure's trace to the log under "gui.MainWindow".
     void logTraceback(const std::exception& failure);
 
-    // The connection to the unit. Opening blocks the GUI thread while it talks to the unit.
+    // The connection to the unit, through the session. Opening blocks the GUI thread while
+    // it talks to the unit; a failure that is not the unit's goes to the unhandled report.
     void connectToSmu(const QString& address);
     void disconnectFromSmu();
-    void toggleFan(bool state);
-    void toggleLed(bool state);
-    void toggleShutter(bool state);
-    void communicationError();
-    void resetError();
-    // The unit handed to an IV sweep and back: nothing else talks to it meanwhile.
-    void startIvMeasurement();
-    void ivMeasurementFinished();
+    // Closes as the user's close does, without asking first: for SIGINT, SIGTERM, SIGHUP.
+    void closeWithoutAsking();
 
     // What tests and screenshots look at; the window keeps the ownership.
     MainView* mainView() const { return m_mainView; }
@@ -91,8 +84,6 @@ public:
     IVCurvePresenter* ivCurvePresenter() const { return m_ivCurvePresenter; }
     QThreadPool& threadPool() { return m_threadPool; }
     const models::UnitSession& session() const { return m_session; }
-    // The unit opened last; kept after a disconnection, replaced by the next connection.
-    const std::shared_ptr<models::KelvraSMU>& smu() const { return m_smu; }
     const QString& theme() const { return m_theme; }
 
 protected:
@@ -101,6 +92,7 @@ protected:
 private:
     void initUI();
     void connectSignals();
+    void connectSession();
     // Asks whether to close while a pool task runs; true for Yes.
     bool confirmCloseWhileRunning();
     void reportUnhandled(std::exception_ptr failure);
@@ -120,9 +112,9 @@ private:
     ControlPanelPresenter* const m_controlPresenter;
     DataLoggerPresenter* const m_dataLoggerPresenter;
     IVCurvePresenter* const m_ivCurvePresenter;
-    std::shared_ptr<models::KelvraSMU> m_smu;
     UnhandledReporter m_reportUnhandled;
     QString m_theme;
     QString m_title;
     UpdateCheck* m_updateCheck = nullptr;
+    bool m_askBeforeClosing = true;
 };

@@ -6,6 +6,7 @@
 #include "gui/SplashScreen.h"
 #include "gui/StartupOptions.h"
 #include "gui/StartupSteps.h"
+#include "gui/TerminationSignals.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UnhandledErrorHandler.h"
 #include "util/AppInfo.h"
@@ -43,6 +44,10 @@ int main(int argc, char* argv[])
     errorHandler.installTerminateHandler();
 
     QuillonApplication app(argc, argv, errorHandler);
+    // From here on Ctrl+C, logout and a closed terminal close the window as the user does,
+    // switching the unit off; before the window exists nothing is on and they just end it.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QApplication::quit(); });
     if (!logging) {
         qCWarning(lcGui).noquote() << "Cannot open the log file" << util::LogFile::path()
                                    << "- logging to standard error only";
@@ -105,6 +110,8 @@ int main(int argc, char* argv[])
     }
     new FirstPaintNotice(window.get());
     window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
+    QObject::disconnect(&terminationSignals, &TerminationSignals::received, &app, nullptr);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, window.get(), &MainWindow::closeWithoutAsking);
     app.setDialogParent(window.get());
     splash.finish(window.get());
     return QApplication::exec();

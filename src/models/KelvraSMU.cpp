@@ -188,9 +188,26 @@ bool KelvraSMU::reset()
 {
     m_link.set({"reset"});
     qCInfo(lcKelvraSMU).noquote() << "Reset sent to" << m_address << "- waiting" << m_resetWait.count() << "ms";
-    std::this_thread::sleep_for(m_resetWait);
+    if (!resetPause(m_resetWait)) {
+        throw util::ConnectionError(QStringLiteral("The wait for %1 after its reset was cancelled.").arg(m_address));
+    }
     awaitUnitAfterReset();
     return true;
+}
+
+bool KelvraSMU::resetPause(std::chrono::steady_clock::duration time) const
+{
+    // In short steps, so that a closing program is not held for the unit's whole reset.
+    constexpr std::chrono::milliseconds step{10};
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!m_resetCancelled.load(std::memory_order_acquire)) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, step));
+    }
+    return false;
 }
 
 void KelvraSMU::awaitUnitAfterReset()
@@ -213,7 +230,10 @@ void KelvraSMU::awaitUnitAfterReset()
                 throw;
             }
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(RESET_RETRY_PAUSE, deadline - Clock::now()));
+        if (!resetPause(std::min<Clock::duration>(RESET_RETRY_PAUSE, deadline - Clock::now()))) {
+            throw util::ConnectionError(
+                QStringLiteral("The wait for %1 after its reset was cancelled.").arg(m_address));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -92,6 +93,9 @@ public:
     // For tests and the simulator, whose reset takes as long as it is told.
     void setResetWait(std::chrono::milliseconds wait) { m_resetWait = wait; }
     void setResetGrace(std::chrono::milliseconds grace) { m_resetGrace = grace; }
+    // Ends a reset's wait early, from any thread (the program is closing): reset() then
+    // fails with a communication failure at once. The channels were switched off before.
+    void cancelReset() { m_resetCancelled.store(true, std::memory_order_release); }
 
     // Everything shown when connecting, in 17 commands.
     SmuProperties getProperties();
@@ -103,6 +107,8 @@ private:
     bool usesFanModeCommands() const { return m_firmware >= FAN_MODE_FIRMWARE; }
     QString readBoardType();
     void awaitUnitAfterReset();
+    // Sleeps for the time, or less when the reset is cancelled; false when it was.
+    bool resetPause(std::chrono::steady_clock::duration time) const;
 
     QString m_address;
     UnitLink m_link;
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<VsenseChannel> m_vsense2;
     std::chrono::milliseconds m_resetWait = RESET_WAIT;
     std::chrono::milliseconds m_resetGrace = RESET_GRACE;
+    std::atomic<bool> m_resetCancelled{false};
 
     // The values last read or written; the getters always ask the unit.
     bool m_fanMode = false;

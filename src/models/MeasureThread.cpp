@@ -67,7 +67,11 @@ void MeasureThread::run()
         return;
     }
     measureLoop();
-    runTails();
+    if (m_failed) {
+        switchOffAfterFailure();
+    } else {
+        runTails();
+    }
     emit m_signals->finished();
 }
 
@@ -77,8 +81,14 @@ void MeasureThread::measureLoop()
         if (m_requests.pending()) {
             changeSetting();
         }
+        if (m_failed) {
+            // The unit did not take a change: the loop ends rather than measure on beside it.
+            dropWaitingCalls("the unit failed");
+            return;
+        }
         std::optional<AllSmuData> sample = measurePass();
         if (!sample) {
+            m_failed = true;
             dropWaitingCalls("the unit failed");
             return;
         }
@@ -108,8 +118,11 @@ void MeasureThread::performCall(const PendingCall& call)
     try {
         call.operation();
     } catch (const std::exception& failure) {
-        // The pass goes on: a lost unit shows itself in the measurement that follows.
+        // A setting the unit refused leaves the loop measuring; a lost unit ends it.
         reportFailure(failure);
+        if (util::isCommunicationFailure(failure)) {
+            m_failed = true;
+        }
     } catch (...) {
         reportFailure(util::Failure(QStringLiteral("Changing %1 failed with an unknown error.").arg(call.key)));
     }
@@ -188,6 +201,22 @@ void MeasureThread::runTails()
         } catch (...) {
             reportFailure(util::Failure(QStringLiteral("Resetting the unit failed with an unknown error.")));
         }
+    }
+}
+
+void MeasureThread::switchOffAfterFailure()
+{
+    // One attempt, even though the failure has been reported: a unit that gave one bad reply
+    // may still take commands, and its outputs must not stay live. The first command that
+    // finds it gone ends the attempt; that second failure is only logged.
+    try {
+        static_cast<void>(m_smu->disconnect());
+        qCInfo(lcMeasureThread) << "Every channel was switched off after the failure";
+    } catch (const std::exception& failure) {
+        qCWarning(lcMeasureThread).noquote()
+            << "Switching off after the failure failed too:" << QString::fromUtf8(failure.what());
+    } catch (...) {
+        qCWarning(lcMeasureThread) << "Switching off after the failure failed with an unknown error";
     }
 }
 

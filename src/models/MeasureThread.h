@@ -20,6 +20,8 @@ namespace models {
 // setting changes waiting for it, reads the error flag of every SMU channel that is on
 // (switching a tripped one off), measures the channels that are on and emits one sample.
 // After the loop it carries out the disconnect and reset requests, then emits `finished`.
+// A pass that fails, or a change the unit never received, ends the loop: it reports the
+// failure once and makes one attempt to switch every channel off instead.
 // Started with its reset request already made, it only resets the unit.
 //
 // Threads: construct, request and connect on the GUI thread; run() on a pool thread,
@@ -43,6 +45,8 @@ public:
     const std::shared_ptr<KelvraSMU>& smu() const { return m_smu; }
 
     void run() override;
+    // Whether the loop ended on a failure; read once `finished` has arrived.
+    bool failed() const { return m_failed; }
 
     // "smuN measure" on SMU channel n.
     SmuChannelData measureSmu(int n);
@@ -71,11 +75,14 @@ private:
     SmuChannelData readSmu(int n);
     void performCall(const PendingCall& call);
     void reportFailure(const std::exception& failure);
+    void switchOffAfterFailure();
     void dropWaitingCalls(const char* reason);
 
     std::shared_ptr<KelvraSMU> m_smu;
     MeasureSignals* m_signals;
     LoopRequests m_requests;
+    // Set on the loop's thread when a pass or a change failed: the loop ends and switches off.
+    bool m_failed = false;
 };
 
 }  // namespace models

@@ -1,11 +1,14 @@
 #include "models/UnitSession.h"
 
 #include "models/MeasureThread.h"
+#include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 #include "util/Worker.h"
+#include "vantorix/PortPermissionError.h"
 
 #include <QLoggingCategory>
+#include <QMetaEnum>
 #include <QThreadPool>
 
 #include <utility>
@@ -21,28 +24,105 @@ bool isDone(const std::shared_ptr<std::atomic<bool>>& flag)
     return !flag || flag->load(std::memory_order_acquire);
 }
 
+void logFailure(const util::ErrorInfo& info)
+{
+    qCCritical(lcUnitSession).noquote() << (info.trace.isEmpty() ? info.title + QStringLiteral(": ") + info.message
+                                                                 : info.trace.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
-UnitSession::UnitSession(QThreadPool& pool, QObject* parent) : QObject(parent), m_pool(pool) {}
+UnitSession::UnitSession(QThreadPool& pool, QObject* parent) : QObject(parent), m_pool(pool)
+{
+    qRegisterMetaType<models::UnitSession::State>();
+    qRegisterMetaType<models::SmuProperties>();
+    qRegisterMetaType<util::ErrorInfo>();
+}
 
 UnitSession::~UnitSession() = default;
+
+QString UnitSession::stateName(State state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<State>().valueToKey(static_cast<int>(state)));
+}
+
+void UnitSession::setState(State state)
+{
+    if (m_state == state) {
+        return;
+    }
+    qCInfo(lcUnitSession).noquote() << "Session" << stateName(m_state) << "->" << stateName(state);
+    m_state = state;
+    emit state_changed(state);
+}
+
+bool UnitSession::connectTo(const QString& address)
+{
+    if (m_state == State::Sweeping || m_state == State::Resetting) {
+        qCWarning(lcUnitSession).noquote() << "The unit is in use: not opening" << address;
+        return false;
+    }
+    if (m_loop || usedByOtherTask()) {
+        // The earlier loop (or reset) still ends: two users of one unit are never allowed,
+        // and nothing here waits for the pool.
+        m_connectAfterLoop = address;
+        if (m_loop) {
+            static_cast<void>(m_loop->stopThread());
+        }
+        setState(State::Closed);
+        return true;
+    }
+    return openUnit(address);
+}
+
+bool UnitSession::openUnit(const QString& address)
+{
+    std::shared_ptr<KelvraSMU> unit;
+    SmuProperties properties;
+    try {
+        unit = std::make_shared<KelvraSMU>(address);
+        properties = unit->getProperties();
+    } catch (const std::exception& failure) {
+        if (!util::isCommunicationFailure(failure)) {
+            setState(State::Closed);
+            throw;
+        }
+        // A unit gone between the search and now is as unreachable as one never there. A
+        // port this user may not open gets what to do about it as the details.
+        util::logTraceback(lcUnitSession(), failure);
+        const QString hint = vantorix::PortPermissionError::hintOf(failure);
+        setState(State::Closed);
+        emit connection_failed({tr("Connection Error"),
+                                tr("The SMU could not be found. Please check the connection and try again."),
+                                hint.isEmpty() ? QStringList{} : hint.split(QLatin1Char('\n'))});
+        return false;
+    }
+    open(unit);
+    emit connected(properties);
+    if (anyChannelOn()) {
+        static_cast<void>(startLoop());
+    }
+    return true;
+}
 
 void UnitSession::open(std::shared_ptr<KelvraSMU> smu)
 {
     if (m_loop) {
-        // The loop of the unit being replaced (a reset's loop, about to end): wait for it
-        // so that two tasks never talk to one unit, and let its owner see it end.
-        m_loop->stopThread();
-        m_pool.waitForDone();
-        // Nothing meant for the old unit may reach it, nor may its loop start again.
-        m_loopFailed = true;
-        loopFinished(m_loop.get());
+        // The loop of a unit being replaced: its signals are no longer relayed.
+        static_cast<void>(m_loop->stopThread());
+        m_loop.reset();
+        m_loopDone.reset();
     }
     m_smu = std::move(smu);
     m_deferred.clear();
     m_disconnectAfterLoop = false;
     m_resetAfterLoop = false;
-    m_resetting = false;
+    m_loopFailed = false;
+    m_connectAfterLoop.clear();
+    m_closing = false;
+    // A state change may reach receivers that look at the unit: it is in place first.
+    m_state = State::Closed;
+    setState(State::Idle);
 }
 
 bool UnitSession::busy() const
@@ -73,23 +153,28 @@ std::shared_ptr<std::atomic<bool>> UnitSession::startOnPool(std::function<void()
 
 bool UnitSession::startLoop()
 {
-    if (!m_smu || m_loop || usedByOtherTask()) {
+    if (m_state != State::Idle || !m_smu || m_loop || usedByOtherTask()) {
         return false;
     }
+    launchLoop();
+    setState(State::Measuring);
+    return true;
+}
+
+void UnitSession::launchLoop()
+{
     m_loop = std::make_shared<MeasureThread>(m_smu);
     m_loopFailed = false;
     relayLoop(m_loop);
     m_loopDone = startOnPool([task = m_loop] { task->run(); });
-    return true;
 }
 
 void UnitSession::relayLoop(const std::shared_ptr<MeasureThread>& task)
 {
     const MeasureSignals* taskSignals = task->signalsObject();
     const MeasureThread* raw = task.get();
-    const KelvraSMU* unit = task->smu().get();
-    // Signals of a task that worked a unit since replaced are of no interest to anyone.
-    const auto current = [this, unit] { return unit == m_smu.get(); };
+    // Signals of a loop since replaced are of no interest to anyone.
+    const auto current = [this, raw] { return raw == m_loop.get(); };
 
     connect(taskSignals, &MeasureSignals::data_signal, this, [this, current](const AllSmuData& data) {
         if (current()) {
@@ -106,43 +191,50 @@ void UnitSession::relayLoop(const std::shared_ptr<MeasureThread>& task)
             emit disconnected();
         }
     });
-    connect(taskSignals, &MeasureSignals::com_error, this, [this, current, raw](const util::ErrorInfo& info) {
-        if (!current()) {
+    connect(taskSignals, &MeasureSignals::com_error, this, [this, current](const util::ErrorInfo& info) {
+        // A loop that lost the unit may fail again on its way out: it is lost once.
+        if (!current() || m_loopFailed) {
             return;
         }
-        if (raw == m_loop.get()) {
-            // A loop that lost the unit may fail again on its way out (the switch-off, the
-            // reset it was asked for): its owner hears of the loss once.
-            if (m_loopFailed) {
-                return;
-            }
-            m_loopFailed = true;
+        m_loopFailed = true;
+        if (m_state == State::Closed) {
+            // Let go already: the loss only means the switch-off may not have arrived.
+            logFailure(info);
+            return;
         }
-        if (m_resetting) {
-            m_resetting = false;
-            emit reset_error(info);
-        } else {
-            emit com_error(info);
+        if (m_state == State::Resetting) {
+            resetFailed(info);
+            return;
         }
+        emit com_error(info);
+        unitLost(info);
     });
     connect(taskSignals, &MeasureSignals::error, this, [this, current](const util::ErrorInfo& info) {
         if (!current()) {
             return;
         }
-        if (m_resetting) {
-            m_resetting = false;
-            emit reset_error(info);
-        } else {
-            emit error(info);
+        if (m_state == State::Resetting) {
+            resetFailed(info);
+            return;
         }
+        emit error(info);
     });
     connect(taskSignals, &MeasureSignals::reset, this, [this, current] {
-        if (current() && m_resetting) {
-            m_resetting = false;
-            emit reset(m_smu->address());
+        if (current() && m_state == State::Resetting) {
+            resetDone(m_smu->address());
         }
     });
     connect(taskSignals, &MeasureSignals::finished, this, [this, raw] { loopFinished(raw); });
+}
+
+void UnitSession::unitLost(const util::ErrorInfo& failure)
+{
+    logFailure(failure);
+    m_closing = false;
+    setState(State::Closed);
+    emit lost({tr("Communication Error"),
+               tr("The connection to the SMU has been lost. Please check the connection and try again."),
+               {}});
 }
 
 void UnitSession::loopFinished(const MeasureThread* task)
@@ -150,8 +242,15 @@ void UnitSession::loopFinished(const MeasureThread* task)
     if (task == nullptr || task != m_loop.get()) {
         return;
     }
+    const bool endedOnFailure = task->failed();
     m_loop.reset();
     m_loopDone.reset();
+    if (std::exchange(m_closing, false) && m_state == State::Measuring) {
+        m_deferred.clear();
+        m_resetAfterLoop = false;
+        m_disconnectAfterLoop = false;
+        setState(State::Closed);
+    }
     if (m_loopFailed) {
         if (!m_deferred.isEmpty()) {
             qCWarning(lcUnitSession) << "The unit was lost;" << m_deferred.size() << "waiting changes were dropped";
@@ -159,10 +258,19 @@ void UnitSession::loopFinished(const MeasureThread* task)
         m_deferred.clear();
         m_disconnectAfterLoop = false;
         m_resetAfterLoop = false;
+        dropPendingTask();
         emit loop_finished();
+        if (!m_connectAfterLoop.isEmpty()) {
+            openUnit(std::exchange(m_connectAfterLoop, {}));
+        }
         return;
     }
-    performDeferred();
+    if (m_state == State::Measuring || m_state == State::Sweeping) {
+        performDeferred();
+    } else if (!m_deferred.isEmpty()) {
+        qCInfo(lcUnitSession) << m_deferred.size() << "changes for a unit let go were dropped";
+        m_deferred.clear();
+    }
     if (m_resetAfterLoop) {
         m_resetAfterLoop = false;
         m_disconnectAfterLoop = false;
@@ -173,20 +281,36 @@ void UnitSession::loopFinished(const MeasureThread* task)
     if (m_disconnectAfterLoop) {
         m_disconnectAfterLoop = false;
         try {
-            m_smu->disconnect();
+            static_cast<void>(m_smu->disconnect());
             emit disconnected();
-        } catch (const util::CommunicationError& failure) {
+        } catch (const std::exception& failure) {
+            if (!util::isCommunicationFailure(failure)) {
+                throw;
+            }
+            m_loopFailed = true;
             emit com_error(util::ErrorInfo::fromFailure(failure));
+            dropPendingTask();
+            unitLost(util::ErrorInfo::fromFailure(failure));
         }
+    }
+    if (m_state == State::Sweeping) {
         emit loop_finished();
+        startPendingTask();
         return;
     }
-    // A change that came as the loop was ending may have switched a channel on again:
-    // measuring goes on without the owner seeing a gap.
-    if (anyChannelOn() && startLoop()) {
-        return;
+    if (m_state == State::Measuring) {
+        // A change that came as the loop was ending may have switched a channel on again:
+        // measuring goes on without the owner seeing a gap.
+        if (!endedOnFailure && anyChannelOn() && !usedByOtherTask()) {
+            launchLoop();
+            return;
+        }
+        setState(State::Idle);
     }
     emit loop_finished();
+    if (!m_connectAfterLoop.isEmpty()) {
+        openUnit(std::exchange(m_connectAfterLoop, {}));
+    }
 }
 
 void UnitSession::performDeferred()
@@ -198,11 +322,13 @@ void UnitSession::performDeferred()
         }
         try {
             call.operation();
-        } catch (const util::CommunicationError& failure) {
-            m_loopFailed = true;
-            emit com_error(util::ErrorInfo::fromFailure(failure));
-            return;
         } catch (const std::exception& failure) {
+            if (util::isCommunicationFailure(failure)) {
+                m_loopFailed = true;
+                emit com_error(util::ErrorInfo::fromFailure(failure));
+                unitLost(util::ErrorInfo::fromFailure(failure));
+                return;
+            }
             util::logTraceback(lcUnitSession(), failure);
             emit error(util::ErrorInfo::fromFailure(failure));
         }
@@ -211,12 +337,9 @@ void UnitSession::performDeferred()
 
 UnitSession::Applied UnitSession::apply(PendingCall call)
 {
-    if (!m_smu) {
-        qCWarning(lcUnitSession).noquote() << "No unit: the change of" << call.key << "was not made";
-        return Applied::Refused;
-    }
-    if (usedByOtherTask() || m_resetting) {
-        qCWarning(lcUnitSession).noquote() << "The unit is busy: the change of" << call.key << "was not made";
+    if ((m_state != State::Idle && m_state != State::Measuring) || m_closing) {
+        qCWarning(lcUnitSession).noquote()
+            << "The unit is" << stateName(m_state) << "- the change of" << call.key << "was not made";
         return Applied::Refused;
     }
     if (m_loop) {
@@ -225,8 +348,22 @@ UnitSession::Applied UnitSession::apply(PendingCall call)
         }
         return Applied::Queued;
     }
-    if (call.operation) {
+    if (!call.operation) {
+        return Applied::Performed;
+    }
+    try {
         call.operation();
+    } catch (const std::exception& failure) {
+        const util::ErrorInfo info = util::ErrorInfo::fromFailure(failure);
+        if (util::isCommunicationFailure(failure)) {
+            // A change the unit never received must not look as if it took effect.
+            emit com_error(info);
+            unitLost(info);
+        } else {
+            util::logTraceback(lcUnitSession(), failure);
+            emit error(info);
+        }
+        return Applied::Failed;
     }
     return Applied::Performed;
 }
@@ -242,12 +379,35 @@ bool UnitSession::requestDisconnect()
     return true;
 }
 
+void UnitSession::close()
+{
+    if (m_taskStop) {
+        m_taskStop();
+    }
+    dropPendingTask();
+    if (m_state == State::Measuring && m_loop) {
+        // Closed once the loop has switched every channel off: the panels stay until then.
+        static_cast<void>(requestDisconnect());
+        m_closing = true;
+        return;
+    }
+    if (m_state == State::Sweeping) {
+        static_cast<void>(requestDisconnect());
+    } else if (m_state == State::Idle) {
+        emit disconnected();
+    }
+    setState(State::Closed);
+}
+
 bool UnitSession::requestReset()
 {
-    if (!m_smu || usedByOtherTask() || m_resetting) {
+    if ((m_state != State::Idle && m_state != State::Measuring) || m_closing || !m_smu || usedByOtherTask()) {
+        qCWarning(lcUnitSession).noquote() << "The unit is" << stateName(m_state) << "- no reset";
+        // A control that went ahead of the answer follows the unchanged state again.
+        emit state_changed(m_state);
         return false;
     }
-    m_resetting = true;
+    setState(State::Resetting);
     if (m_loop) {
         if (!m_loop->resetSmu()) {
             m_resetAfterLoop = true;
@@ -262,42 +422,113 @@ void UnitSession::startResetTask()
 {
     // The loop's one-off reset task: no measurement pass, all channels off, "reset", wait.
     const auto task = std::make_shared<MeasureThread>(m_smu);
-    task->resetSmu();
+    static_cast<void>(task->resetSmu());
     const MeasureSignals* taskSignals = task->signalsObject();
     const KelvraSMU* unit = m_smu.get();
     const QString address = m_smu->address();
     const auto failed = [this, unit](const util::ErrorInfo& info) {
-        if (unit == m_smu.get() && m_resetting) {
-            m_resetting = false;
-            emit reset_error(info);
+        if (unit == m_smu.get() && m_state == State::Resetting) {
+            resetFailed(info);
         }
     };
     connect(taskSignals, &MeasureSignals::com_error, this, failed);
     connect(taskSignals, &MeasureSignals::error, this, failed);
     connect(taskSignals, &MeasureSignals::reset, this, [this, unit, address] {
-        if (unit == m_smu.get() && m_resetting) {
-            m_resetting = false;
-            emit reset(address);
+        if (unit == m_smu.get() && m_state == State::Resetting) {
+            resetDone(address);
         }
     });
     m_otherTaskDone = startOnPool([task] { task->run(); });
 }
 
-bool UnitSession::runTask(util::Worker* worker)
+void UnitSession::resetDone(const QString& address)
 {
-    std::shared_ptr<util::Worker> owned(worker);
-    if (m_loop && isDone(m_loopDone)) {
-        // The loop has ended (the owner drained the pool) but its last signals are still
-        // queued: it no longer uses the unit.
-        loopFinished(m_loop.get());
+    emit reset(address);
+    // The reset task has sent its last command; its run() may not have returned yet, but
+    // it no longer uses the unit.
+    m_otherTaskDone.reset();
+    if (m_loop) {
+        // The loop that reset it ends on its own; the unit is opened again once it has.
+        m_connectAfterLoop = address;
+        return;
     }
-    if (!m_smu || m_loop || usedByOtherTask()) {
-        qCWarning(lcUnitSession) << "The unit is busy: the task was not started";
-        return false;
+    // Opening again leaves Resetting for Idle, or for Closed with `connection_failed`.
+    static_cast<void>(openUnit(address));
+}
+
+void UnitSession::resetFailed(const util::ErrorInfo& info)
+{
+    m_loopFailed = true;
+    emit reset_error(info);
+    unitLost(info);
+}
+
+const util::WorkerSignals* UnitSession::startTask(Task task)
+{
+    if ((m_state != State::Idle && m_state != State::Measuring) || m_closing || !m_smu || !task.run ||
+        usedByOtherTask()) {
+        qCWarning(lcUnitSession).noquote() << "The unit is" << stateName(m_state) << "- the task was not started";
+        return nullptr;
     }
-    connect(owned->signalsObject(), &util::WorkerSignals::finished, this, &UnitSession::task_finished);
-    m_otherTaskDone = startOnPool([owned] { owned->run(); });
-    return true;
+    auto worker = std::make_shared<util::Worker>(
+        [run = std::move(task.run), unit = m_smu](util::WorkerSignals& reports) { return run(unit, reports); });
+    worker->setAutoDelete(false);
+    m_pendingTask = worker;
+    m_taskStop = std::move(task.stop);
+    const bool measuring = m_state == State::Measuring;
+    setState(State::Sweeping);
+    if (measuring) {
+        // The loop switches every channel off and ends; the task starts when it has.
+        static_cast<void>(requestDisconnect());
+    } else {
+        // After the caller has connected the task's signals.
+        QMetaObject::invokeMethod(this, &UnitSession::startPendingTask, Qt::QueuedConnection);
+    }
+    return worker->signalsObject();
+}
+
+void UnitSession::startPendingTask()
+{
+    if (!m_pendingTask || m_state != State::Sweeping || m_loop) {
+        return;
+    }
+    const std::shared_ptr<util::Worker> worker = std::exchange(m_pendingTask, {});
+    connect(worker->signalsObject(), &util::WorkerSignals::finished, this, &UnitSession::taskFinished);
+    m_otherTaskDone = startOnPool([worker] { worker->run(); });
+}
+
+void UnitSession::dropPendingTask()
+{
+    if (!m_pendingTask) {
+        return;
+    }
+    const std::shared_ptr<util::Worker> worker = std::exchange(m_pendingTask, {});
+    m_taskStop = {};
+    qCWarning(lcUnitSession) << "The task was not started: the unit is no longer in use";
+    // Whoever handed the task over still hears of its end, as of every task's.
+    emit worker->signalsObject()->finished();
+    if (m_state == State::Sweeping) {
+        setState(State::Closed);
+    }
+}
+
+void UnitSession::taskFinished()
+{
+    m_taskStop = {};
+    if (m_state == State::Sweeping) {
+        // A sweep leaves every channel off.
+        setState(State::Idle);
+    }
+    emit task_finished();
+}
+
+void UnitSession::shutDown()
+{
+    if (m_state == State::Resetting && m_smu) {
+        m_smu->cancelReset();
+    }
+    close();
+    m_pool.waitForDone();
 }
 
 }  // namespace models

@@ -9,8 +9,6 @@
 #include "presenters/ReadingFormat.h"
 #include "presenters/SmuChannelPresenter.h"
 #include "presenters/VsensePresenter.h"
-#include "util/Failures.h"
-#include "util/LogTraceback.h"
 #include "views/data_plot/PlotTabView.h"
 #include "views/data_plot/SmuLegendView.h"
 #include "views/data_plot/VsenseLegendView.h"
@@ -25,13 +23,6 @@ Q_LOGGING_CATEGORY(lcControlPanelPresenter, "presenters.ControlPanelPresenter")
 namespace {
 
 const QString fullBoard = QStringLiteral("full");
-
-void logError(const util::ErrorInfo& error)
-{
-    const QString text = error.trace.isEmpty() ? error.title + QStringLiteral(": ") + error.message
-                                               : error.trace.join(QLatin1Char('\n'));
-    qCCritical(lcControlPanelPresenter).noquote() << text;
-}
 
 // Each side follows the other; setting a control to the value it already has emits
 // nothing, so an exchange ends after one echo. The panel's toggle announces a click even
@@ -71,7 +62,7 @@ ControlPanelPresenter::ControlPanelPresenter(ControlPanelView* control_view, Plo
 {
     mirrorControls();
     connectSession();
-    setRunning(false);
+    followState(m_session.state());
 }
 
 ControlPanelPresenter::~ControlPanelPresenter() = default;
@@ -86,41 +77,56 @@ void ControlPanelPresenter::mirrorControls()
 
 void ControlPanelPresenter::connectSession()
 {
+    connect(&m_session, &models::UnitSession::state_changed, this, &ControlPanelPresenter::followState);
+    connect(&m_session, &models::UnitSession::connected, this, &ControlPanelPresenter::smuConnected);
     connect(&m_session, &models::UnitSession::data_signal, this, &ControlPanelPresenter::updateData);
-    connect(&m_session, &models::UnitSession::com_error, this, &ControlPanelPresenter::communicationError);
     connect(&m_session, &models::UnitSession::limit_error, this, &ControlPanelPresenter::limitError);
-    connect(&m_session, &models::UnitSession::loop_finished, this, [this] { setRunning(false); });
-    connect(&m_session, &models::UnitSession::disconnected, this, &ControlPanelPresenter::disconnectedFromSmu);
-    connect(&m_session, &models::UnitSession::reset, this, &ControlPanelPresenter::reset_signal);
-    connect(&m_session, &models::UnitSession::reset_error, this, &ControlPanelPresenter::resetError);
     connect(&m_session, &models::UnitSession::error, this, [this](const util::ErrorInfo& error) {
-        // The loop has logged it; the unit refused one change and goes on measuring.
+        // Logged where it happened; the unit refused one change and goes on measuring.
         emit message_signal(error.message);
     });
     connect(data_plot_presenter, &DataPlotPresenter::message_signal, this, &ControlPanelPresenter::message_signal);
 }
 
-void ControlPanelPresenter::connectToSmu(const std::shared_ptr<models::KelvraSMU>& smu,
-                                         const models::SmuProperties& properties)
+bool ControlPanelPresenter::running() const
 {
-    m_smu = smu;
+    return m_session.state() == models::UnitSession::State::Measuring;
+}
+
+void ControlPanelPresenter::followState(models::UnitSession::State state)
+{
+    using State = models::UnitSession::State;
+    const bool live = state == State::Idle || state == State::Measuring;
+    view->setEnabled(live && m_smu1Presenter);
+    if (live && m_smu1Presenter) {
+        data_plot_view->setEnabled(true);
+    } else {
+        data_plot_presenter->smuDisconnected();
+    }
+    const bool measuring = state == State::Measuring;
+    if (measuring != m_running) {
+        m_running = measuring;
+        emit running_signal(m_running);
+    }
+}
+
+void ControlPanelPresenter::smuConnected(const models::SmuProperties& properties)
+{
     createChannelPresenters();
     // Loading fires the controls' change notifications; nothing may reach the unit yet.
     data_plot_presenter->smuConnected(properties);
     view->setStartUpProperties(properties);
     routeChannelPresenters();
-    if (m_smu->smu1().enabled() || m_smu->smu2().enabled() || m_smu->vsense1().enabled() ||
-        m_smu->vsense2().enabled()) {
-        startMeasurement();
-    }
+    followState(m_session.state());
 }
 
 void ControlPanelPresenter::createChannelPresenters()
 {
-    m_smu1Presenter = std::make_unique<SmuChannelPresenter>(view->smu_1_view, &m_smu->smu1());
-    m_smu2Presenter = std::make_unique<SmuChannelPresenter>(view->smu_2_view, &m_smu->smu2());
-    m_vsense1Presenter = std::make_unique<VsensePresenter>(view->vsense_1_view, &m_smu->vsense1());
-    m_vsense2Presenter = std::make_unique<VsensePresenter>(view->vsense_2_view, &m_smu->vsense2());
+    models::KelvraSMU& unit = *m_session.smu();
+    m_smu1Presenter = std::make_unique<SmuChannelPresenter>(view->smu_1_view, &unit.smu1());
+    m_smu2Presenter = std::make_unique<SmuChannelPresenter>(view->smu_2_view, &unit.smu2());
+    m_vsense1Presenter = std::make_unique<VsensePresenter>(view->vsense_1_view, &unit.vsense1());
+    m_vsense2Presenter = std::make_unique<VsensePresenter>(view->vsense_2_view, &unit.vsense2());
 }
 
 void ControlPanelPresenter::routeChannelPresenters()
@@ -143,52 +149,11 @@ void ControlPanelPresenter::routeChannelPresenters()
     }
 }
 
-void ControlPanelPresenter::startMeasurement()
-{
-    if (!m_session.startLoop()) {
-        qCWarning(lcControlPanelPresenter) << "The measurement loop could not start: the unit is in use";
-        return;
-    }
-    setRunning(true);
-}
-
-void ControlPanelPresenter::setRunning(bool running)
-{
-    m_running = running;
-    emit running_signal(m_running);
-}
-
 void ControlPanelPresenter::changeSetting(const models::PendingCall& call)
 {
-    try {
-        if (m_session.apply(call) == models::UnitSession::Applied::Refused) {
-            emit message_signal(tr("The SMU is busy; the change was not made."));
-        }
-    } catch (const util::CommunicationError& failure) {
-        // A change the unit never received must not look as if it took effect.
-        communicationError(util::ErrorInfo::fromFailure(failure));
-    } catch (const std::exception& failure) {
-        util::logTraceback(lcControlPanelPresenter(), failure);
-        emit message_signal(QString::fromUtf8(failure.what()));
+    if (m_session.apply(call) == models::UnitSession::Applied::Refused) {
+        emit message_signal(tr("The SMU is busy; the change was not made."));
     }
-}
-
-bool ControlPanelPresenter::initialiseNow(const std::function<void()>& initialise)
-{
-    try {
-        const auto applied = m_session.apply({QString(), initialise, true});
-        if (applied == models::UnitSession::Applied::Refused) {
-            emit message_signal(tr("The SMU is busy; the change was not made."));
-            return false;
-        }
-        return true;
-    } catch (const util::CommunicationError& failure) {
-        communicationError(util::ErrorInfo::fromFailure(failure));
-    } catch (const std::exception& failure) {
-        util::logTraceback(lcControlPanelPresenter(), failure);
-        emit message_signal(QString::fromUtf8(failure.what()));
-    }
-    return false;
 }
 
 void ControlPanelPresenter::toggleChannel(models::SmuChannel* channel, const models::SmuChannelSettings& settings)
@@ -204,37 +169,90 @@ void ControlPanelPresenter::toggleChannel(models::VsenseChannel* channel, const 
 template <class Channel, class Settings>
 void ControlPanelPresenter::switchChannel(Channel* channel, const QString& name, const Settings& settings)
 {
+    using Applied = models::UnitSession::Applied;
     const QString key = name + QStringLiteral(".enabled");
-    if (settings.enabled) {
-        const auto initialise = [channel, settings] { channel->initialise(settings); };
-        if (m_running) {
-            changeSetting({key, initialise, true});
-        } else if (initialiseNow(initialise)) {
-            startMeasurement();
+    if (!settings.enabled) {
+        if (running()) {
+            changeSetting({key, [channel] { channel->setEnabled(false); }, true});
         }
-    } else if (m_running) {
-        changeSetting({key, [channel] { channel->setEnabled(false); }, true});
+        return;
+    }
+    const bool measuring = running();
+    const Applied applied = m_session.apply({key, [channel, settings] { channel->initialise(settings); }, true});
+    if (applied == Applied::Refused) {
+        emit message_signal(tr("The SMU is busy; the change was not made."));
+    }
+    if (applied == Applied::Refused || applied == Applied::Failed) {
+        // The output is not on: the buttons must not say it is.
+        showSwitchedOff(channel);
+        return;
+    }
+    if (measuring || m_session.startLoop()) {
+        return;
+    }
+    // Nothing would measure an output that is now live: it goes off again.
+    static_cast<void>(m_session.apply({key, [channel] { channel->setEnabled(false); }, true}));
+    showSwitchedOff(channel);
+    emit message_signal(tr("Measuring could not start; %1 was switched off again.").arg(name));
+}
+
+void ControlPanelPresenter::toggleFan(bool state)
+{
+    unitSwitch(QStringLiteral("unit.fan_mode"), &models::KelvraSMU::setFanMode, state);
+}
+
+void ControlPanelPresenter::toggleLed(bool state)
+{
+    unitSwitch(QStringLiteral("unit.dark_mode"), &models::KelvraSMU::setDarkMode, !state);
+}
+
+void ControlPanelPresenter::toggleShutter(bool state)
+{
+    unitSwitch(QStringLiteral("unit.shutter"), &models::KelvraSMU::setShutter, state);
+}
+
+void ControlPanelPresenter::unitSwitch(const QString& key, void (models::KelvraSMU::*setter)(bool), bool value)
+{
+    models::KelvraSMU* unit = m_session.smu().get();
+    if (unit == nullptr) {
+        return;
+    }
+    // Bound to the unit of this click, like the channels' calls: the session drops it with
+    // that unit.
+    changeSetting({key, [unit, setter, value] { (unit->*setter)(value); }, true});
+}
+
+void ControlPanelPresenter::showSwitchedOff(const void* channel)
+{
+    // The legend's button follows the panel's.
+    if (m_smu1Presenter && channel == m_smu1Presenter->smu_channel) {
+        m_smu1Presenter->view->power_button->setChecked(false);
+    } else if (m_smu2Presenter && channel == m_smu2Presenter->smu_channel) {
+        m_smu2Presenter->view->power_button->setChecked(false);
+    } else if (m_vsense1Presenter && channel == m_vsense1Presenter->vs_channel) {
+        m_vsense1Presenter->view->power_button->setChecked(false);
+    } else if (m_vsense2Presenter && channel == m_vsense2Presenter->vs_channel) {
+        m_vsense2Presenter->view->power_button->setChecked(false);
     }
 }
 
 void ControlPanelPresenter::updateData(const models::AllSmuData& data)
 {
-    if (m_smu1Presenter) {
-        const ReadingText v1 = readingText(data.smu1.voltage, QLatin1Char('V'));
-        const ReadingText i1 = readingText(data.smu1.current, QLatin1Char('A'));
-        m_smu1Presenter->updateLcd(v1.number, v1.unit, i1.number, i1.unit);
-        const ReadingText vs1 = readingText(data.vs1, QLatin1Char('V'));
-        m_vsense1Presenter->updateLcd(vs1.number, vs1.unit);
-        if (view->board_type == fullBoard) {
-            const ReadingText v2 = readingText(data.smu2.voltage, QLatin1Char('V'));
-            const ReadingText i2 = readingText(data.smu2.current, QLatin1Char('A'));
-            m_smu2Presenter->updateLcd(v2.number, v2.unit, i2.number, i2.unit);
-            const ReadingText vs2 = readingText(data.vs2, QLatin1Char('V'));
-            m_vsense2Presenter->updateLcd(vs2.number, vs2.unit);
-        }
+    if (!m_smu1Presenter) {
+        return;
     }
-    data_plot_presenter->receiveData(data);
-    emit data_signal(data);
+    const ReadingText v1 = readingText(data.smu1.voltage, QLatin1Char('V'));
+    const ReadingText i1 = readingText(data.smu1.current, QLatin1Char('A'));
+    m_smu1Presenter->updateLcd(v1.number, v1.unit, i1.number, i1.unit);
+    const ReadingText vs1 = readingText(data.vs1, QLatin1Char('V'));
+    m_vsense1Presenter->updateLcd(vs1.number, vs1.unit);
+    if (view->board_type == fullBoard) {
+        const ReadingText v2 = readingText(data.smu2.voltage, QLatin1Char('V'));
+        const ReadingText i2 = readingText(data.smu2.current, QLatin1Char('A'));
+        m_smu2Presenter->updateLcd(v2.number, v2.unit, i2.number, i2.unit);
+        const ReadingText vs2 = readingText(data.vs2, QLatin1Char('V'));
+        m_vsense2Presenter->updateLcd(vs2.number, vs2.unit);
+    }
 }
 
 void ControlPanelPresenter::limitError(int channel)
@@ -243,50 +261,6 @@ void ControlPanelPresenter::limitError(int channel)
     if (panel != nullptr) {
         panel->setCompliance(true);
     }
-}
-
-void ControlPanelPresenter::startDisconnect()
-{
-    if (m_running && m_session.requestDisconnect()) {
-        return;  // the loop switches every channel off first, then reports `disconnected`
-    }
-    disconnectedFromSmu();
-}
-
-void ControlPanelPresenter::disconnectedFromSmu()
-{
-    data_plot_presenter->smuDisconnected();
-    view->setEnabled(false);
-}
-
-void ControlPanelPresenter::reconnectToSmu()
-{
-    view->setEnabled(true);
-    data_plot_view->setEnabled(true);
-}
-
-void ControlPanelPresenter::startReset()
-{
-    view->setEnabled(false);
-    if (!m_session.requestReset()) {
-        resetError(util::ErrorInfo{QStringLiteral("Reset"), tr("The SMU is not connected or is busy."), {}});
-    }
-}
-
-void ControlPanelPresenter::communicationError(const util::ErrorInfo& error)
-{
-    logError(error);
-    setRunning(false);
-    emit comm_error_signal();
-}
-
-void ControlPanelPresenter::resetError(const util::ErrorInfo& error)
-{
-    logError(error);
-    if (m_running) {
-        setRunning(false);
-    }
-    emit reset_error_signal();
 }
 
 void ControlPanelPresenter::updateTheme(const QString& theme)

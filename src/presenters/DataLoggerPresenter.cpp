@@ -161,6 +161,18 @@ void DataLoggerPresenter::setEnabled(bool enabled)
     m_view->setEnabled(enabled);
 }
 
+void DataLoggerPresenter::followSession(models::UnitSession::State state)
+{
+    using State = models::UnitSession::State;
+    if (state == State::Sweeping && m_logData) {
+        setLogData(false);
+    }
+    setEnabled(state != State::Sweeping);
+    if ((state == State::Measuring) != m_running) {
+        setMeasurementRunning(state == State::Measuring);
+    }
+}
+
 void DataLoggerPresenter::updateTheme()
 {
     m_view->logger_control->updateTheme();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/UnitSession.h"
 #include "models/data_models/AllSmuData.h"
 #include "models/data_models/LongTime.h"
 
@@ -37,6 +38,9 @@ public:
     // The Log Data toggle follows a call from outside without calling back.
     void setLogData(bool on);
     void setEnabled(bool enabled);
+    // Running while the session measures; while it sweeps, logging is off and the tab
+    // waits (the sweep has switched every channel off).
+    void followSession(models::UnitSession::State state);
     void updateTheme();
     void readLogConfig();
     void writeLogConfig();

@@ -69,7 +69,7 @@ IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& sessi
     qRegisterMetaType<util::ErrorInfo>();
 
     IVCurveControlView* control = m_view->iv_curve_control;
-    connect(control->button_view->start_button, &QPushButton::clicked, this, &IVCurvePresenter::started_signal);
+    connect(control->button_view->start_button, &QPushButton::clicked, this, &IVCurvePresenter::startMeasurement);
     connect(control->button_view->stop_button, &QPushButton::clicked, this, &IVCurvePresenter::stopMeasurement);
     connect(control->utility_view->save_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToSave);
     connect(control->utility_view->delete_button, &QToolButton::clicked, this, &IVCurvePresenter::selectIVToDelete);
@@ -85,6 +85,10 @@ IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& sessi
         endLoading();
         emit message_signal(tr("Loading %1 was cancelled.").arg(QFileInfo(path).fileName()));
     });
+    connect(&m_session, &models::UnitSession::connected, this,
+            [this](const models::SmuProperties& properties) { m_view->setBoardType(properties.board_type); });
+    connect(&m_session, &models::UnitSession::state_changed, this, &IVCurvePresenter::followSession);
+    followSession();
 }
 
 IVCurvePresenter::~IVCurvePresenter()
@@ -93,18 +97,12 @@ IVCurvePresenter::~IVCurvePresenter()
     endLoading();
 }
 
-void IVCurvePresenter::connectToSmu(std::shared_ptr<models::KelvraSMU> smu)
+void IVCurvePresenter::followSession()
 {
-    m_smu = std::move(smu);
-    if (m_smu) {
-        m_view->setBoardType(m_smu->boardType());
-    }
-    m_view->setEnabled(true);
-}
-
-void IVCurvePresenter::disconnectFromSmu()
-{
-    m_view->setEnabled(false);
+    using State = models::UnitSession::State;
+    const State state = m_session.state();
+    // A sweep keeps the tab (its Cancel) while the rest of the window waits.
+    m_view->setEnabled(state == State::Idle || state == State::Measuring || state == State::Sweeping);
 }
 
 void IVCurvePresenter::updateTheme(const QString& theme)
@@ -179,6 +177,7 @@ QColor IVCurvePresenter::curveColour(int number)
 
 void IVCurvePresenter::refuseStart(const util::ErrorInfo& error)
 {
+    // Nothing was handed over: no curve, no command, the loop and logging as they were.
     emit error_signal(error);
     emit finished_signal();
 }
@@ -198,22 +197,29 @@ void IVCurvePresenter::startMeasurement()
         planned = static_cast<int>(models::IVSweepPlan::pointsPerCurve(settings));
         secondaries = models::IVSweepPlan::secondaryVoltages(settings);
     } catch (const util::Failure& failure) {
-        util::logTraceback(lcIVCurvePresenter(), failure);
-        refuseStart(util::ErrorInfo::fromFailure(failure));
-        return;
-    }
-    if (!m_smu) {
-        refuseStart({tr("No Unit"), tr("Connect to a Source Measure Unit before starting an IV measurement."), {}});
+        // The sweep's own text, under a title that says what happened.
+        qCWarning(lcIVCurvePresenter).noquote() << "IV start refused:" << failure.message();
+        refuseStart({tr("Invalid IV Settings"), failure.message(), {}});
         return;
     }
 
     auto ended = std::make_shared<QSemaphore>();
-    auto* worker =
-        new util::Worker([model = &m_model, smu = m_smu, settings, ended](util::WorkerSignals& workerSignals) {
-            const auto releaseAtEnd = qScopeGuard([&ended] { ended->release(); });
-            return QVariant::fromValue(model->measureFamily(smu, settings, workerSignals));
-        });
-    const util::WorkerSignals* workerSignals = worker->signalsObject();
+    // A stop that comes from now on, even before the pool thread has begun, ends this sweep.
+    m_model.clearStop();
+    models::UnitSession::Task task;
+    task.run = [model = &m_model, settings, ended](const std::shared_ptr<models::KelvraSMU>& unit,
+                                                   util::WorkerSignals& reports) {
+        const auto releaseAtEnd = qScopeGuard([&ended] { ended->release(); });
+        return QVariant::fromValue(model->measureFamily(unit, settings, reports));
+    };
+    task.stop = [this] { stopMeasurement(); };
+    const util::WorkerSignals* workerSignals = m_session.startTask(std::move(task));
+    if (workerSignals == nullptr) {
+        refuseStart({tr("Unit Busy"),
+                     tr("The Source Measure Unit is busy with another task. The IV measurement was not started."),
+                     {}});
+        return;
+    }
     connect(workerSignals, &util::WorkerSignals::data, this,
             [this](const QVariant& value) { updateFamily(value.value<models::IVCurveUpdate>()); });
     connect(workerSignals, &util::WorkerSignals::comm_error, this, &IVCurvePresenter::commError);
@@ -221,16 +227,7 @@ void IVCurvePresenter::startMeasurement()
     connect(workerSignals, &util::WorkerSignals::result, this,
             [this](const QVariant& value) { receiveFamily(value.value<models::IVCurveFamily>()); });
     connect(workerSignals, &util::WorkerSignals::finished, this, &IVCurvePresenter::measurementFinished);
-
-    // A stop that comes from now on, even before the pool thread has begun, ends this sweep.
-    m_model.clearStop();
-    if (!m_session.runTask(worker)) {
-        refuseStart({tr("Unit Busy"),
-                     tr("The Source Measure Unit is busy with another task. The IV measurement was not started."),
-                     {}});
-        return;
-    }
-    // Nothing the task reports can arrive before this handler returns: it comes queued.
+    // Nothing the task reports can arrive before this handler returns: it starts later.
     m_running = true;
     m_sweepEnded = std::move(ended);
     m_stopRequested = false;
@@ -248,6 +245,7 @@ void IVCurvePresenter::startMeasurement()
     m_progress = IVSweepProgress(planned, settings.settle_time, static_cast<int>(secondaries.size()));
     m_sweepClock.start();
     showProgress(0);
+    emit started_signal();
 }
 
 void IVCurvePresenter::stopMeasurement()

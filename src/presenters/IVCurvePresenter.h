@@ -25,18 +25,19 @@ class QSemaphore;
 class QSettings;
 
 namespace models {
-class KelvraSMU;
 class UnitSession;
 }  // namespace models
 
 // The logic of the IV Measurement tab: runs a sweep of one SMU channel, or a family of them
-// over stepped secondary voltages, as the unit session's task, draws each live as a new
-// labelled curve, and saves, loads, renames and deletes curves.
+// over stepped secondary voltages, as the unit session's exclusive task, draws each live as
+// a new labelled curve, and saves, loads, renames and deletes curves. The tab is usable
+// while the session has a unit (Idle, Measuring, Sweeping); it never holds the unit itself:
+// the session hands it to the sweep.
 //
-// Start only asks (`started_signal`): the main window prepares the unit (loop ended,
-// logging off, pool idle) and then calls startMeasurement(). Every sweep ends with
-// `finished_signal`, also one that was refused before it began, so the main window can
-// always hand the unit back.
+// Start checks the settings, then hands the sweep to the session, which ends the loop
+// first when one runs (`started_signal` once it took it). A start that is refused changes
+// nothing and sends nothing. Every sweep ends with `finished_signal`, also one that was
+// refused before it began.
 //
 // GUI thread only. The sweep runs on the pool; its reports arrive here by queued
 // connection. The runner's stop request is the one thing written from here while the pool
@@ -52,8 +53,6 @@ public:
     IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QSettings& settings, QObject* parent = nullptr);
     ~IVCurvePresenter() override;
 
-    void connectToSmu(std::shared_ptr<models::KelvraSMU> smu);
-    void disconnectFromSmu();
     void updateTheme(const QString& theme);
     void readIVConfig();
     void writeIVConfig();
@@ -123,6 +122,7 @@ private:
     void refuseStart(const util::ErrorInfo& error);
     void addLoadedCurves(const QString& path, const QList<files::IVCurveFile::Curve>& curves);
     void endLoading();
+    void followSession();
     void showProgress(int done);
     // The number of the running family's curve `index`, made when its first point comes.
     int familyCurve(int index, double secondary_voltage);
@@ -131,7 +131,6 @@ private:
     models::UnitSession& m_session;
     QSettings& m_settings;
     models::IVCurveModel m_model;
-    std::shared_ptr<models::KelvraSMU> m_smu;
     int m_plotNumber = 0;
     IVCurveDataMap m_plotItems;
     QString m_startPath;

@@ -78,6 +78,11 @@ void MenuBarPresenter::smuConnected(bool connected)
     view->search_action->setEnabled(!connected);
 }
 
+void MenuBarPresenter::followSession(models::UnitSession::State state)
+{
+    smuConnected(state != models::UnitSession::State::Closed);
+}
+
 void MenuBarPresenter::updateTheme(const QString& theme)
 {
     view->updateTheme(theme);

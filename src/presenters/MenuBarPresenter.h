@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/UnitSession.h"
 #include "presenters/LicenseFile.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ public:
 
     // Searching is only offered while no unit is connected.
     void smuConnected(bool connected);
+    // Search follows the session: offered only while it is Closed.
+    void followSession(models::UnitSession::State state);
     void updateTheme(const QString& theme);
     // Lets the application end when the main window closes.
     void closeChildWindows();

@@ -63,7 +63,14 @@ void SmuChannelPresenter::changeCurrentRange(int index)
         return;
     }
     const int range = index + 1;
-    emit i_range({key("i_range"), [channel = smu_channel, range] { channel->setIRange(range); }});
+    // The unit takes a new range with that range's own limit. The field has already followed
+    // the range (and may have asked for its limit before the range went out), so the limit
+    // it shows goes after the range: the unit ends on what the panel shows.
+    const double limit = view->current_limit_spinbox->value();
+    emit i_range({key("i_range"), [channel = smu_channel, range, limit] {
+                      channel->setIRange(range);
+                      channel->setCurrentLimit(limit);
+                  }});
 }
 
 void SmuChannelPresenter::changeOsr(int index)

@@ -39,7 +39,7 @@ signals:
     void smu_toggle(models::SmuChannel* channel, const models::SmuChannelSettings& settings);
     // setVoltage(V), "<ch>.voltage".
     void voltage(const models::PendingCall& call);
-    // setIRange(range 1 to 5), "<ch>.i_range".
+    // setIRange(range 1 to 5), then setCurrentLimit(the field's limit), "<ch>.i_range".
     void i_range(const models::PendingCall& call);
     // setOsr(code 1 to 9), "<ch>.osr".
     void osr(const models::PendingCall& call);

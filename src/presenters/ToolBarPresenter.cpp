@@ -105,6 +105,16 @@ void ToolBarPresenter::setEnabled(bool enabled)
     m_view->setEnabled(enabled);
 }
 
+void ToolBarPresenter::followSession(models::UnitSession::State state)
+{
+    using State = models::UnitSession::State;
+    if (state == State::Closed) {
+        m_view->smuConnected(false);
+        m_view->connect_action->setChecked(false);
+    }
+    setEnabled(state != State::Resetting && state != State::Sweeping);
+}
+
 void ToolBarPresenter::updateTheme()
 {
     m_view->updateTheme();

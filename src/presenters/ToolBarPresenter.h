@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/UnitSession.h"
 #include "models/data_models/SmuUnitSettings.h"
 
 #include <QObject>
@@ -34,6 +35,9 @@ public:
     void failedToConnect();
     void disconnectFromSmu();
     void setEnabled(bool enabled);
+    // Usable while the session has a unit to itself or none; Closed shows the bar
+    // disconnected without signalling.
+    void followSession(models::UnitSession::State state);
     void updateTheme();
 
     // "R4417-7 (COM3)" for board number 7 at COM3, and back.

@@ -6,8 +6,7 @@ namespace util {
 
 bool isCommunicationFailure(const std::exception& failure)
 {
-    return dynamic_cast<const CommunicationError*>(&failure) != nullptr ||
-           dynamic_cast<const EncodingError*>(&failure) != nullptr;
+    return dynamic_cast<const CommunicationError*>(&failure) != nullptr;
 }
 
 }  // namespace util

@@ -35,15 +35,18 @@ private:
     };
 
 // Communication failures: the unit could not be reached or answered nothing usable. The
-// measurement loop, the worker and the presenters treat both kinds alike.
+// measurement loop, the worker and the presenters treat every kind alike.
 QUILLON_FAILURE_KIND(CommunicationError, Failure)
 QUILLON_FAILURE_KIND(SerialPortError, CommunicationError)
 QUILLON_FAILURE_KIND(ConnectionError, CommunicationError)
+// The unit's reply is not even text (not UTF-8).
+QUILLON_FAILURE_KIND(ReplyEncodingError, ConnectionError)
 QUILLON_FAILURE_KIND(BadArgument, Failure)
 QUILLON_FAILURE_KIND(InvalidFileTypeError, BadArgument)
 QUILLON_FAILURE_KIND(TypeError, BadArgument)
 QUILLON_FAILURE_KIND(NumberConversionError, Failure)
 QUILLON_FAILURE_KIND(FileSystemError, Failure)
+// Text that a file's encoding cannot hold: a fault of the data written, not of the unit.
 QUILLON_FAILURE_KIND(EncodingError, Failure)
 
 #undef QUILLON_FAILURE_KIND

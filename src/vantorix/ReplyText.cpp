@@ -17,10 +17,10 @@ QString decodeReply(const QByteArray& bytes, const QString& source)
         if (bytes.size() > 16) {
             start += " ...";
         }
-        throw util::EncodingError(QStringLiteral("The reply from %1 is not valid UTF-8 (%2 bytes: %3)")
-                                      .arg(source)
-                                      .arg(bytes.size())
-                                      .arg(QString::fromLatin1(start)));
+        throw util::ReplyEncodingError(QStringLiteral("The reply from %1 is not valid UTF-8 (%2 bytes: %3)")
+                                           .arg(source)
+                                           .arg(bytes.size())
+                                           .arg(QString::fromLatin1(start)));
     }
     return text;
 }

@@ -69,7 +69,7 @@ private:
     static void verifyConnected(MainWindow& window)
     {
         const ToolBarView* bar = window.toolBarView();
-        QVERIFY(window.smu());
+        QVERIFY(window.session().smu());
         QVERIFY(bar->isEnabled());
         QVERIFY(bar->connect_action->isChecked());
         QCOMPARE(bar->connect_action->statusTip(), QStringLiteral("Disconnect from the Source Measure Unit."));
@@ -135,12 +135,12 @@ private slots:
         prime(sim.address(), fanMode, darkMode, shutter);
         auto window = makeWindow({"127.0.0.63"});
         QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-7 (127.0.0.63)"});
-        QVERIFY(!window->smu());
+        QVERIFY(!window->session().smu());
 
         sim.clearCommandLog();
         window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
-        QCOMPARE(window->smu()->address(), QStringLiteral("127.0.0.63"));
+        QCOMPARE(window->session().smu()->address(), QStringLiteral("127.0.0.63"));
         const StatusBarView* status = window->statusBarView();
         QCOMPARE(status->hardware_version->text(), QStringLiteral("1.2.0"));
         QCOMPARE(status->firmware_version->text(), QStringLiteral("2.4.1"));
@@ -190,12 +190,12 @@ private slots:
         verifyErrorDialog(*window, "Connection Error",
                           "The SMU could not be found. Please check the connection and try again.");
         verifyNotConnected(*window);
-        QVERIFY(!window->smu());
+        QVERIFY(!window->session().smu());
         QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-5 (127.0.0.66)"});
         QVERIFY(window->toolBarView()->connect_action->isEnabled());
         const QString log = logText();
-        QVERIFY(log.contains(QStringLiteral(" - gui.MainWindow - ERROR - ")));
+        QVERIFY(log.contains(QStringLiteral(" - models.UnitSession - ERROR - ")));
         QVERIFY(log.contains(QStringLiteral("ConnectionError: ")));
     }
 
@@ -248,7 +248,7 @@ private slots:
         QVERIFY(windowfixture::searchEnded(*window->toolBarPresenter()));
         QCOMPARE(entries(bar->address_box), QStringList());
         QVERIFY(!bar->connect_action->isEnabled());
-        QVERIFY(logText().contains(QStringLiteral(" - presenters.ControlPanelPresenter - ERROR - ")));
+        QVERIFY(logText().contains(QStringLiteral(" - models.UnitSession - ERROR - ")));
     }
 
     void disconnectKeepsTheListAndTheUnitsFigures()
@@ -263,7 +263,7 @@ private slots:
         window->toolBarView()->connect_action->trigger();
         verifyNotConnected(*window);
         QCOMPARE(entries(window->toolBarView()->address_box), QStringList{"R4417-9 (127.0.0.63)"});
-        QVERIFY(window->smu());
+        QVERIFY(window->session().smu());
         QCOMPARE(window->statusBarView()->firmware_version->text(), QStringLiteral("2.5.0"));
         // No search: the unit heard nothing.
         QVERIFY(sim.commandLog().isEmpty());
@@ -276,15 +276,15 @@ private slots:
         auto window = makeWindow({"127.0.0.64"});
         window->toolBarView()->connect_action->trigger();
         verifyConnected(*window);
-        const std::shared_ptr<models::KelvraSMU> before = window->smu();
+        const std::shared_ptr<models::KelvraSMU> before = window->session().smu();
         before->setResetWait(400ms);
         sim.clearCommandLog();
 
         window->toolBarView()->reset_action->trigger();
         QVERIFY(!window->toolBarView()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(window->smu() != before, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().smu() != before, 5000);
         verifyConnected(*window);
-        QCOMPARE(window->smu()->address(), QStringLiteral("127.0.0.64"));
+        QCOMPARE(window->session().smu()->address(), QStringLiteral("127.0.0.64"));
         const QStringList commands = sim.commandLog();
         const qsizetype reset = commands.indexOf(QStringLiteral("reset"));
         QVERIFY2(reset >= 0, qPrintable(commands.join(", ")));

@@ -127,7 +127,8 @@ private:
     static bool connected(MainWindow& window)
     {
         const ToolBarView* bar = window.toolBarView();
-        return window.smu() && bar->isEnabled() && bar->connect_action->isChecked() && bar->reset_action->isEnabled();
+        return window.session().smu() && bar->isEnabled() && bar->connect_action->isChecked() &&
+               bar->reset_action->isEnabled();
     }
 
     // Switches a channel on as the user does; true once the loop runs.
@@ -319,7 +320,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(smu1->compliance_label->text(), QStringLiteral("Overcurrent"), 5000);
         QVERIFY(!smu1->power_button->isChecked());
         QVERIFY(!plotTab(*window)->smu_1_legend->power_button->isChecked());
-        QVERIFY(!window->smu()->smu1().enabled());
+        QVERIFY(!window->session().smu()->smu1().enabled());
         QCOMPARE(smu1->voltage_lcd->accessibleName(), noReading);
         QCOMPARE(smu1->current_lcd->accessibleName(), noReading);
         QVERIFY(sim.commandLog().contains(QStringLiteral("smu1 set enabled False")));
@@ -384,7 +385,7 @@ private slots:
                 QVERIFY(switchOn(*window, button));
             }
             // The loop has switched the last three on.
-            const models::KelvraSMU& unit = *window->smu();
+            const models::KelvraSMU& unit = *window->session().smu();
             QTRY_VERIFY(unit.smu2().enabled() && unit.vsense1().enabled() && unit.vsense2().enabled());
         }
         DisableWatch watch(front, sim);
@@ -430,15 +431,15 @@ private slots:
             QVERIFY(switchOn(*window, panel(*window)->smu_1_view->power_button));
             QVERIFY(samplesGrow(*window, 1));
         }
-        const std::shared_ptr<models::KelvraSMU> before = window->smu();
+        const std::shared_ptr<models::KelvraSMU> before = window->session().smu();
         before->setResetWait(300ms);
         sim.clearCommandLog();
 
         window->toolBarView()->reset_action->trigger();
         QVERIFY(!panel(*window)->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(window->smu() != before, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().smu() != before, 5000);
         QVERIFY(connected(*window));
-        QCOMPARE(window->smu()->address(), sim.address());
+        QCOMPARE(window->session().smu()->address(), sim.address());
         QVERIFY(panel(*window)->isEnabled());
         QVERIFY(!window->controlPresenter()->running());
         QVERIFY(!panel(*window)->smu_1_view->power_button->isChecked());
@@ -489,7 +490,7 @@ private slots:
         ControlPanelView* front = panel(*window);
         QVERIFY(switchOn(*window, front->smu_1_view->power_button));
         QVERIFY(switchOn(*window, front->vsense_1_view->power_button));
-        QTRY_VERIFY(window->smu()->vsense1().enabled());
+        QTRY_VERIFY(window->session().smu()->vsense1().enabled());
         ToggleSwitch* logToggle = window->mainView()->data_logger_view->logger_control->log_toggle;
         logToggle->click();
         QVERIFY(logToggle->isChecked());
@@ -533,7 +534,7 @@ private slots:
         }
         QVERIFY(!window->controlPresenter()->running());
         QVERIFY(!window->session().loopRunning());
-        QVERIFY(!window->smu()->smu1().enabled() && !window->smu()->vsense1().enabled());
+        QVERIFY(!window->session().smu()->smu1().enabled() && !window->session().smu()->vsense1().enabled());
         // The front panel works again: a channel switched on starts a new loop.
         QVERIFY(switchOn(*window, front->smu_1_view->power_button));
         QVERIFY(samplesGrow(*window, 1));

@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(addresses->count(), 1);
 
         window->toolBarView()->connect_action->trigger();
-        QVERIFY(window->smu());
+        QVERIFY(window->session().smu());
         QVERIFY(!search->isEnabled());
 
         window->toolBarView()->connect_action->trigger();  // disconnect

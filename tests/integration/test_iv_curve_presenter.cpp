@@ -85,7 +85,6 @@ private:
         }
         m_smu = std::make_shared<models::KelvraSMU>(unitAddress);
         m_session->open(m_smu);
-        m_presenter->connectToSmu(m_smu);
         m_sim->clearCommandLog();
         return true;
     }
@@ -111,7 +110,7 @@ private:
         settingView()->record_secondary_box->setChecked(record_secondary);
     }
 
-    // Start as the user does; the main window answers started_signal with startMeasurement.
+    // Start as the user does: the session hands the sweep the unit.
     void clickStart() { QTest::mouseClick(buttonView()->start_button, Qt::LeftButton); }
 
     bool sweep(double start, double end, double step, const QString& label = {})
@@ -161,8 +160,6 @@ private slots:
         m_dialogs = std::make_shared<ScriptedDialogs>();
         m_view = std::make_unique<IVCurveView>(nullptr, m_dialogs);
         m_presenter = std::make_unique<IVCurvePresenter>(m_view.get(), *m_session, *m_settings);
-        connect(m_presenter.get(), &IVCurvePresenter::started_signal, m_presenter.get(),
-                &IVCurvePresenter::startMeasurement);
         m_view->show();
     }
 
@@ -385,9 +382,10 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(errors.count(), 1);
         const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
-        QCOMPARE(error.title, QStringLiteral("BadArgument"));
+        QCOMPARE(error.title, QStringLiteral("Invalid IV Settings"));
         QCOMPARE(error.message, QStringLiteral("The voltage step must not be zero."));
-        QVERIFY(!error.trace.isEmpty());
+        // The program's own message, not a failure of the program: no trace.
+        QVERIFY(error.trace.isEmpty());
         QVERIFY(m_presenter->plotItems().isEmpty());
         QCOMPARE(m_presenter->plotNumber(), 0);
         QVERIFY(!m_session->busy());
@@ -407,7 +405,6 @@ private slots:
         // A second presenter on the same session, as a second tab would be.
         IVCurveView otherView;
         IVCurvePresenter other(&otherView, *m_session, *m_settings);
-        other.connectToSmu(m_smu);
         QSignalSpy errors(&other, &IVCurvePresenter::error_signal);
         QSignalSpy finished(&other, &IVCurvePresenter::finished_signal);
         other.startMeasurement();
@@ -902,9 +899,12 @@ private slots:
     {
         QVERIFY(!m_view->isEnabled());
         QVERIFY(startUnit({QStringLiteral("--board"), QStringLiteral("half")}));
+        // Opened by the session, which tells the tab the board type.
+        m_session->close();
+        QVERIFY(m_session->connectTo(unitAddress));
         QVERIFY(m_view->isEnabled());
         QCOMPARE(settingView()->voltage_source_box->count(), 1);
-        m_presenter->disconnectFromSmu();
+        m_session->close();
         QVERIFY(!m_view->isEnabled());
     }
 };

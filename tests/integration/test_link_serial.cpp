@@ -186,7 +186,7 @@ private slots:
         // A line arrives whole however it is cut, within the read time-out.
         QTest::newRow("split") << QStringList{"--split", "300"} << "matrix";
         QTest::newRow("silent") << QStringList{"--silent"} << "empty";
-        QTest::newRow("not UTF-8") << QStringList{"--junk"} << "EncodingError";
+        QTest::newRow("not UTF-8") << QStringList{"--junk"} << "ReplyEncodingError";
     }
     void faultyUnits()
     {

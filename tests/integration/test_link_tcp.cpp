@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("later than the bound") << QStringList{"--late", "1500"} << "empty";
         QTest::newRow("silent") << QStringList{"--silent"} << "empty";
         QTest::newRow("closes without reply") << QStringList{"--drop-after", "0"} << "empty";
-        QTest::newRow("not UTF-8") << QStringList{"--junk"} << "EncodingError";
+        QTest::newRow("not UTF-8") << QStringList{"--junk"} << "ReplyEncodingError";
         QTest::newRow("100 KiB") << QStringList{"--huge"} << "ConnectionError";
     }
     void faultyUnits()

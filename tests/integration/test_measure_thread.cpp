@@ -279,8 +279,9 @@ private slots:
         QCOMPARE(m_recorder->events, (QStringList{"com_error", "finished"}));
         QCOMPARE(errors().first().title, QStringLiteral("ConnectionError"));
         QCOMPARE(errors().first().message, QStringLiteral("Error measuring smu2: measure returned no values."));
-        QCOMPARE(m_unit.sim->commandLog(),
-                 (QStringList{"smu1 get error", "smu1 measure", "smu2 get error", "smu2 measure"}));
+        // Then one switch-off attempt, which stops at the first command that finds the unit gone.
+        QCOMPARE(m_unit.sim->commandLog().mid(0, 5), (QStringList{"smu1 get error", "smu1 measure", "smu2 get error",
+                                                                  "smu2 measure", "smu1 set enabled False"}));
     }
 
     void aUnitThatDisappearsEndsTheLoop()
@@ -311,8 +312,10 @@ private slots:
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->events, (QStringList{"com_error", "finished"}));
-        QCOMPARE(errors().first().title, QStringLiteral("EncodingError"));
-        QCOMPARE(m_unit.sim->commandLog(), QStringList{"smu1 get error"});
+        QCOMPARE(errors().first().title, QStringLiteral("ReplyEncodingError"));
+        // The unit still takes commands: every output is switched off once.
+        QCOMPARE(m_unit.sim->commandLog().constFirst(), QStringLiteral("smu1 get error"));
+        QVERIFY(m_unit.sim->commandLog().contains(QStringLiteral("smu1 set enabled False")));
     }
 
     void aSettingTheUnitCannotTakeIsReportedAndTheLoopGoesOn()

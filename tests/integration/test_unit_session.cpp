@@ -6,6 +6,7 @@
 #include "util/Worker.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
@@ -32,12 +33,16 @@ public:
         connect(&session, &UnitSession::reset_error, this, [this] { events << QStringLiteral("reset_error"); });
         connect(&session, &UnitSession::loop_finished, this, [this] { events << QStringLiteral("loop_finished"); });
         connect(&session, &UnitSession::task_finished, this, [this] { events << QStringLiteral("task_finished"); });
+        connect(&session, &UnitSession::lost, this, [this] { events << QStringLiteral("lost"); });
+        connect(&session, &UnitSession::state_changed, this,
+                [this](UnitSession::State state) { states << UnitSession::stateName(state); });
     }
 
     QStringList outline() const { return testhelpers::outline(events); }
     bool saw(const QString& event) const { return events.contains(event); }
 
     QStringList events;
+    QStringList states;
 };
 
 }  // namespace
@@ -83,8 +88,8 @@ private slots:
     void cleanup()
     {
         // A failed check may leave the loop running: it must not hold the next test.
-        if (m_session && m_session->loopRunning()) {
-            static_cast<void>(m_session->requestDisconnect());
+        if (m_session) {
+            m_session->shutDown();
         }
         m_pool.waitForDone();
         m_recorder.reset();
@@ -100,17 +105,15 @@ private slots:
         QCOMPARE(m_sim->commandLog(), QStringList{"smu1 set voltage 1.5"});
     }
 
-    void aRequestThatCannotReachTheUnitThrowsToTheCaller()
+    // A change the unit never received is a lost unit, decided here once for every caller.
+    void aRequestThatCannotReachTheUnitLosesIt()
     {
         QVERIFY(openUnit());
         m_sim->stop();
-        bool refused = false;
-        try {
-            static_cast<void>(m_session->apply(voltage(1.5)));
-        } catch (const util::CommunicationError&) {
-            refused = true;
-        }
-        QVERIFY(refused);
+        QCOMPARE(m_session->apply(voltage(1.5)), UnitSession::Applied::Failed);
+        QCOMPARE(m_session->state(), UnitSession::State::Closed);
+        QCOMPARE(m_recorder->events, (QStringList{"com_error", "lost"}));
+        QCOMPARE(m_session->apply(voltage(1.5)), UnitSession::Applied::Refused);
     }
 
     void aRequestWhileMeasuringGoesThroughTheLoop()
@@ -199,31 +202,82 @@ private slots:
         QCOMPARE(m_recorder->events.count(QStringLiteral("com_error")), 1);
     }
 
-    void aTaskRunsOnlyWhenNothingElseUsesTheUnit()
+    // The session hands the unit over itself: the loop switches every channel off and
+    // ends, then the task starts; nothing waits for the pool meanwhile.
+    void aTaskTakesTheUnitOnceTheLoopHasSwitchedOff()
     {
         QVERIFY(openUnit());
         m_smu->smu1().setEnabled(true);
         QVERIFY(m_session->startLoop());
         QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
-        QVERIFY(!m_session->runTask(new util::Worker([](util::WorkerSignals&) { return QVariant(); })));
-
-        // The hand-over: the loop asked to switch off and end, the pool drained; the
-        // loop's last signals are still queued when the task is handed the unit.
-        QVERIFY(m_session->requestDisconnect());
-        m_pool.waitForDone();
-        QVERIFY(!m_session->busy());
         QSemaphore release;
-        QVERIFY(m_session->runTask(new util::Worker([&release](util::WorkerSignals&) {
-            release.acquire();
-            return QVariant();
-        })));
-        QVERIFY(m_session->busy());
+        bool ran = false;
+        const util::WorkerSignals* reports =
+            m_session->startTask({[&](const std::shared_ptr<models::KelvraSMU>& unit, util::WorkerSignals&) {
+                                      ran = unit == m_smu;
+                                      unit->smu2().setVoltage(0.5);
+                                      release.acquire();
+                                      return QVariant();
+                                  },
+                                  {}});
+        QVERIFY(reports != nullptr);
+        QCOMPARE(m_session->state(), UnitSession::State::Sweeping);
+        // Nothing else starts while the unit is handed over or swept.
         QCOMPARE(m_session->apply(voltage(1.0)), UnitSession::Applied::Refused);
+        QVERIFY(!m_session->requestReset());
+        QVERIFY(!m_session->startLoop());
+        QCOMPARE(m_session->startTask({[](const auto&, util::WorkerSignals&) { return QVariant(); }, {}}), nullptr);
+
+        QVERIFY(m_sim->waitForCommandCount(1));
+        QTRY_VERIFY(m_sim->commandLog().contains(QStringLiteral("smu2 set voltage 0.5")));
+        const QStringList log = m_sim->commandLog();
+        QVERIFY2(log.indexOf(QStringLiteral("smu1 set enabled False")) >= 0 &&
+                     log.indexOf(QStringLiteral("smu1 set enabled False")) <
+                         log.indexOf(QStringLiteral("smu2 set voltage 0.5")),
+                 qPrintable(log.join('|')));
+        QVERIFY(ran);
+        QVERIFY(m_recorder->saw(QStringLiteral("loop_finished")));
+        QSignalSpy finished(reports, &util::WorkerSignals::finished);
         release.release();
-        QTRY_VERIFY(m_recorder->saw(QStringLiteral("task_finished")));
-        QVERIFY(!m_session->busy());
-        QVERIFY(m_recorder->saw(QStringLiteral("disconnected")));
-        QCOMPARE(m_recorder->events.count(QStringLiteral("loop_finished")), 1);
+        QVERIFY(finished.wait(5000));
+        QTRY_COMPARE(m_session->state(), UnitSession::State::Idle);
+        // The refused reset says the state again, for a tool bar that went ahead of it.
+        QCOMPARE(m_recorder->states, (QStringList{"Idle", "Measuring", "Sweeping", "Sweeping", "Idle"}));
+    }
+
+    // A start that cannot be taken changes nothing: no state, no command.
+    void aRefusedTaskChangesNothing()
+    {
+        QVERIFY(openUnit());
+        QVERIFY(m_session->requestReset());
+        QCOMPARE(m_session->startTask({[](const auto&, util::WorkerSignals&) { return QVariant(); }, {}}), nullptr);
+        QCOMPARE(m_session->state(), UnitSession::State::Resetting);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->state() != UnitSession::State::Resetting, 10000);
+        QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu1 set enabled False")) ||
+                m_sim->commandLog().indexOf(QStringLiteral("reset")) > 0);
+        QCOMPARE(m_recorder->events.count(QStringLiteral("task_finished")), 0);
+    }
+
+    // A unit lost while the loop hands it over: the task never runs, yet ends.
+    void aTaskWhoseHandOverFailsEndsUnrun()
+    {
+        QVERIFY(openUnit());
+        m_smu->smu1().setEnabled(true);
+        QVERIFY(m_session->startLoop());
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        m_sim->stop();
+        bool ran = false;
+        const util::WorkerSignals* reports = m_session->startTask({[&ran](const auto&, util::WorkerSignals&) {
+                                                                       ran = true;
+                                                                       return QVariant();
+                                                                   },
+                                                                   {}});
+        QVERIFY(reports != nullptr);
+        QSignalSpy finished(reports, &util::WorkerSignals::finished);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!ran);
+        QCOMPARE(m_session->state(), UnitSession::State::Closed);
+        QCOMPARE(m_recorder->events.count(QStringLiteral("lost")), 1);
     }
 };
 

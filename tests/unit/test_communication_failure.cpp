@@ -25,8 +25,8 @@ private slots:
                                          << true;
         QTest::newRow("CommunicationError")
             << Thrower([] { throw util::CommunicationError(QStringLiteral("lost")); }) << true;
-        QTest::newRow("EncodingError") << Thrower([] { throw util::EncodingError(QStringLiteral("not UTF-8")); })
-                                       << true;
+        QTest::newRow("ReplyEncodingError")
+            << Thrower([] { throw util::ReplyEncodingError(QStringLiteral("not UTF-8")); }) << true;
         // Everything else is a fault of the settings, the files or the program.
         QTest::newRow("NumberConversionError")
             << Thrower([] { throw util::NumberConversionError(QStringLiteral("x")); }) << false;
@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("TypeError") << Thrower([] { throw util::TypeError(QStringLiteral("x")); }) << false;
         QTest::newRow("InvalidFileTypeError")
             << Thrower([] { throw util::InvalidFileTypeError(QStringLiteral(".doc")); }) << false;
+        // A file writer's text the file's encoding cannot hold says nothing about the unit.
+        QTest::newRow("EncodingError") << Thrower([] { throw util::EncodingError(QStringLiteral("not UTF-8")); })
+                                       << false;
         QTest::newRow("FileSystemError") << Thrower([] { throw util::FileSystemError(QStringLiteral("disk full")); })
                                          << false;
         QTest::newRow("Failure") << Thrower([] { throw util::Failure(QStringLiteral("x")); }) << false;

@@ -308,7 +308,7 @@ private slots:
         try {
             vantorix::decodeReply(bytes, QStringLiteral("127.0.0.10:8888"));
             QFAIL("decoded");
-        } catch (const util::EncodingError& failure) {
+        } catch (const util::ReplyEncodingError& failure) {
             QVERIFY(failure.message().contains(QStringLiteral("127.0.0.10:8888")));
             QVERIFY(!failure.frames().isEmpty());
         }

@@ -85,8 +85,12 @@ private slots:
         }) << QStringList{"error BadArgument", "finished"};
         // The unit answered garbage: the link, not the operation, is at fault.
         QTest::newRow("a reply that is not text")
-            << Operation([]() -> QVariant { throw util::EncodingError(QStringLiteral("junk")); })
-            << QStringList{"comm_error EncodingError", "finished"};
+            << Operation([]() -> QVariant { throw util::ReplyEncodingError(QStringLiteral("junk")); })
+            << QStringList{"comm_error ReplyEncodingError", "finished"};
+        // A file's encoding that cannot hold the text: the unit is not at fault.
+        QTest::newRow("text a file cannot hold")
+            << Operation([]() -> QVariant { throw util::EncodingError(QStringLiteral("not in Latin-1")); })
+            << QStringList{"error EncodingError", "finished"};
         QTest::newRow("a failure that is not ours")
             << Operation([]() -> QVariant { throw std::runtime_error("out of range"); })
             << QStringList{"error std::runtime_error", "finished"};
