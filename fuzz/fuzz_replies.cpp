@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString reply;
     try {
         reply = vantorix::decodeReply(bytes, QStringLiteral("fuzz"));
-    } catch (const util::EncodingError&) {
+    } catch (const util::ReplyEncodingError&) {
         // Go on with the bytes read one to a character, so that formatters see them too.
         reply = QString::fromLatin1(bytes);
     }
