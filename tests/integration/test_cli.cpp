@@ -565,7 +565,7 @@ private slots:
             QCOMPARE(line.count(QLatin1Char(',')), 6);
         }
         QVERIFY2(err().contains(QLatin1String("cannot write to standard output: File too large")), qPrintable(err()));
-        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 4), allOff);
+        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 4), unitcommands::ALL_CHANNELS_OFF);
     }
 
     // The unit gone, the switch-off names only what it tried, and the run's channels it

@@ -600,7 +600,7 @@ private slots:
         QVERIFY(m_view->iv_curve_plot->secondaryCurve(first.plot_data_item) != nullptr);
         QCOMPARE(first.iv_data.secondary_current.size(), qsizetype{2});
 
-        m_saveAnswer = {m_dir->filePath(QStringLiteral("family.csv")), csvFilter};
+        m_dialogs->saveAnswer = {m_dir->filePath(QStringLiteral("family.csv")), csvFilter};
         IVCurveSelectionView* dialog = m_presenter->selectIVToSave();
         QTest::mouseClick(dialog->select_all_button, Qt::LeftButton);
         QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
@@ -622,9 +622,9 @@ private slots:
         }
 
         // Renaming keeps the secondary voltage the curve was measured at.
-        m_labelAnswer = QStringLiteral("Drain");
+        m_dialogs->textAnswer = QStringLiteral("Drain");
         selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("T (5) (V2 = 0.500 V)")});
-        QCOMPARE(m_offeredLabels, QStringList{"T"});
+        QCOMPARE(m_dialogs->offeredTexts, QStringList{"T"});
         QCOMPARE(m_presenter->plotItems().value(5).plot_label, QStringLiteral("Drain (5) (V2 = 0.500 V)"));
     }
 
