@@ -114,7 +114,8 @@ private slots:
                                        << QStringList{"smu1 set voltage 2.5"};
         QTest::newRow("20 uA range") << PanelAction([](SmuPanelView& p) { p.i_range_box->setCurrentIndex(4); })
                                      << QByteArray(SIGNAL(i_range(models::PendingCall))) << "smu1.i_range"
-                                     << QStringList{"smu1 set range 5", "smu1 set limiti 2.25e-05"};
+                                     << QStringList{"smu1 set range 5", "smu1 set limiti 2.25e-05",
+                                                    "smu1 set limiti 2.25e-05"};
         QTest::newRow("32768 samples") << PanelAction([](SmuPanelView& p) { p.osr_box->setCurrentIndex(8); })
                                        << QByteArray(SIGNAL(osr(models::PendingCall))) << "smu1.osr"
                                        << QStringList{"smu1 set osr 9"};
@@ -154,7 +155,8 @@ private slots:
         QCOMPARE(m_sim->commandLog(), commands);
     }
 
-    // The limit request of a range change is in A of the new range, sent once.
+    // The limit request of a range change is in A of the new range; the range's own request
+    // ends on the field's limit too, whichever of the two the loop performs last.
     void rangeChangeRequestsTheNewLimitOnce()
     {
         SmuPanelView panel(2);
@@ -167,11 +169,13 @@ private slots:
         QCOMPARE(ranges.size(), 1);
         callOf(limits).operation();
         callOf(ranges).operation();
-        QCOMPARE(m_sim->commandLog(),
-                 QStringList({"smu2 set limiti 0.00225", "smu2 set range 3", "smu2 set limiti 0.00225"}));
+        QCOMPARE(m_sim->commandLog(), QStringList({"smu2 set limiti 0.00225", "smu2 set range 3",
+                                                   "smu2 set limiti 0.00225", "smu2 set limiti 0.00225"}));
     }
 
-    // A range list being refilled passes through "no entry" (-1): no range 0 is asked for.
+    // A range list being refilled passes through "no entry" (-1): no range 0 is asked for. The
+    // unit ends on the limit the field shows, not on the range's table limit (on older
+    // firmware the two differ: 0.225 A against the field's 165 mA).
     void refillingTheRangeListAsksForNoRangeZero()
     {
         SmuPanelView panel(1);
@@ -186,8 +190,8 @@ private slots:
         for (const QString& command : m_sim->commandLog()) {
             QVERIFY2(command != "smu1 set range 0", qPrintable(command));
         }
-        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 2),
-                 QStringList({"smu1 set range 1", "smu1 set limiti 0.225"}));
+        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 3),
+                 QStringList({"smu1 set range 1", "smu1 set limiti 0.225", "smu1 set limiti 0.165"}));
     }
 
     void vsenseRequests()
