@@ -59,7 +59,9 @@ private:
             [&] {
                 QFile file(logPath);
                 run.log = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-                return run.log.contains(QLatin1String("Initialising UI")) || program.state() != QProcess::Running;
+                // The search runs beside the shown window: its outcome is the line to wait for.
+                return run.log.contains(QLatin1String(" Source Measure Unit(s)")) ||
+                       program.state() != QProcess::Running;
             },
             20000);
         if (program.state() == QProcess::Running) {
