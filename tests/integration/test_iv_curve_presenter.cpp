@@ -613,6 +613,7 @@ private slots:
         QCOMPARE(lines.constFirst().count(QLatin1Char(',')), 11);
 
         QVERIFY(m_presenter->loadIVCurvesFrom(m_dir->filePath(QStringLiteral("family.csv"))));
+        QTRY_VERIFY(!m_presenter->isLoading());
         QCOMPARE(labels().mid(3),
                  (QStringList{"T (4) (V2 = 0.000 V)", "T (5) (V2 = 0.500 V)", "T (6) (V2 = 1.000 V)"}));
         for (int n = 1; n <= 3; ++n) {
