@@ -524,7 +524,8 @@ private slots:
         QVERIFY(commands.mid(vsenseOff).filter(QStringLiteral("vsense1 measure")).isEmpty());
         QCOMPARE(commands.count(QStringLiteral("smu1 measure")) - handOver.count(QStringLiteral("smu1 measure")), 3);
 
-        QVERIFY(connected(*window));
+        // The sweep reports its end before the session has taken the unit back.
+        QTRY_VERIFY(connected(*window));
         QVERIFY(window->mainView()->data_logger_view->isEnabled());
         QVERIFY(!logToggle->isChecked());
         QVERIFY(front->isEnabled());
