@@ -1,0 +1,254 @@
+// The window's unit session from state to state, driven as a user drives it against the
+// simulated unit: what each event leads to, which controls can be reached afterwards, what
+// the power buttons show and what the unit received; and closing the window in each state.
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraWidgets/RGIconToggleButton.h"
+#include "gui/MainWindow.h"
+#include "models/UnitSession.h"
+#include "support/SimProcess.h"
+#include "support/TestLogFile.h"
+#include "support/WindowFixture.h"
+#include "support/WindowStates.h"
+#include "util/LogFile.h"
+#include "views/MainView.h"
+#include "views/MenuBarView.h"
+#include "views/ToolBarView.h"
+#include "views/data_plot/PlotTabView.h"
+#include "views/data_plot/SmuLegendView.h"
+#include "views/front_panel/ControlPanelView.h"
+#include "views/front_panel/SmuPanelView.h"
+#include "views/iv_curve/IVCurveButtonView.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using windowstates::Start;
+using State = models::UnitSession::State;
+
+namespace {
+
+// What a connected window can be left with: the controls of each state, by the names
+// windowstates::usableControls() gives them.
+const QStringList liveControls{"connected", "reset", "panel", "legends", "logger", "iv start"};
+const QStringList closedControls{"search", "file search", "logger"};
+
+// What the unit was told to do: the set commands and resets, without the queries.
+QStringList orders(const QStringList& commands)
+{
+    QStringList sent;
+    for (const QString& command : commands) {
+        if (command.contains(QLatin1String(" set ")) || command == QLatin1String("reset")) {
+            sent << command;
+        }
+    }
+    return sent;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(State)
+
+class TestSessionStates : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<finder::KelvraDeviceFinder> m_finder;
+
+    // A window whose searches look only at the simulated unit, connected to it and brought
+    // to the start; the log then holds nothing yet.
+    std::unique_ptr<MainWindow> windowAt(Start start, SimProcess& sim)
+    {
+        m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor({sim.address()}));
+        auto window = std::make_unique<MainWindow>(*m_settings, *m_finder);
+        if (!windowstates::connectWindow(*window)) {
+            return nullptr;
+        }
+        sim.clearCommandLog();
+        if (!windowstates::enter(*window, start, sim.address(), [&sim] { return sim.commandLog(); })) {
+            return nullptr;
+        }
+        // A loss on the way there showed its dialog; what follows shows its own.
+        delete window->mainView()->error_dialog.data();
+        sim.clearCommandLog();
+        return window;
+    }
+
+    static void perform(MainWindow& window, const QString& event)
+    {
+        ControlPanelView* front = windowstates::panel(window);
+        if (event == QLatin1String("switch SMU 1 on")) {
+            QTest::mouseClick(front->smu_1_view->power_button, Qt::LeftButton);
+        } else if (event == QLatin1String("switch SMU 2 on")) {
+            QTest::mouseClick(front->smu_2_view->power_button, Qt::LeftButton);
+        } else if (event == QLatin1String("legend SMU 1 on")) {
+            QTest::mouseClick(windowstates::plotTab(window)->smu_1_legend->power_button, Qt::LeftButton);
+        } else if (event == QLatin1String("IV Start")) {
+            QTest::mouseClick(windowstates::sweepButtons(window)->start_button, Qt::LeftButton);
+        } else if (event == QLatin1String("IV Cancel")) {
+            QTest::mouseClick(windowstates::sweepButtons(window)->stop_button, Qt::LeftButton);
+        } else if (event == QLatin1String("Reset")) {
+            windowstates::shortenReset(window, 1500ms);
+            QTest::mouseClick(windowstates::toolButton(window, window.toolBarView()->reset_action), Qt::LeftButton);
+        } else if (event == QLatin1String("File > Search, Connect")) {
+            window.menuBarView()->search_action->trigger();
+            QVERIFY(window.toolBarPresenter()->searching());
+            QVERIFY(windowstates::connectWindow(window));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no such event: %1").arg(event)));
+        }
+    }
+
+    // In the state with nothing more under way: no task on the pool once Idle or Closed,
+    // and the search that follows a lost unit ended.
+    static bool settledIn(const MainWindow& window, State state)
+    {
+        const models::UnitSession& session = window.session();
+        if (session.state() != state) {
+            return false;
+        }
+        if (state != State::Idle && state != State::Closed) {
+            return true;
+        }
+        return !session.busy() && !window.toolBarPresenter()->searching();
+    }
+
+    static QString dialogTitle(const MainWindow& window)
+    {
+        const QPointer<QMessageBox>& box = window.mainView()->error_dialog;
+        return box ? box->windowTitle() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // QTest routes messages through its own handler once it runs: put the log file back.
+        util::LogFile::install(util::LogFile::path());
+    }
+
+    void init() { m_settings = windowfixture::freshSettings(m_dir); }
+
+    void cleanup() { m_finder.reset(); }
+
+    void eventsLeadToOneStateThatEveryControlFollows_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("event");
+        // Simulator options beyond those of the start.
+        QTest::addColumn<QStringList>("fault");
+        // The state and the power buttons as the event's handling returns.
+        QTest::addColumn<State>("atOnce");
+        QTest::addColumn<QStringList>("onAtOnce");
+        // Once nothing more is under way.
+        QTest::addColumn<State>("next");
+        QTest::addColumn<QStringList>("usable");
+        QTest::addColumn<QStringList>("on");
+        // The unit's orders after the event, "; "-joined, as a pattern.
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("dialog");
+
+        const QString lost = QStringLiteral("Communication Error");
+        const QStringList none;
+        // A switch-on cut short: the range reached the unit, then connections were refused
+        // (the refusal may come a command or two late); nothing after, not even the
+        // switch-off, whose first command found the unit gone.
+        const auto cutShort = [](const char* channel) {
+            return QStringLiteral("%1 set range 1(; %1 set (limiti|limitv|osr|voltage) [-0-9.e]+)*")
+                .arg(QLatin1String(channel));
+        };
+
+        QTest::newRow("measuring: a queued switch-on meets a refused connection")
+            << "measuring"
+            << "switch SMU 2 on" << QStringList{"--refuse-after", "smu2 set range"} << State::Measuring
+            << QStringList{"smu1", "smu2"} << State::Closed << closedControls << none << cutShort("smu2") << lost;
+        QTest::newRow("idle: a switch-on meets a refused connection")
+            << "idle"
+            << "switch SMU 1 on" << QStringList{"--refuse-after", "smu1 set range"} << State::Closed << none
+            << State::Closed << closedControls << none << cutShort("smu1") << lost;
+        QTest::newRow("resetting: IV Start") << "resetting"
+                                             << "IV Start" << none << State::Resetting << none << State::Idle
+                                             << liveControls << none << QString() << QString();
+        QTest::newRow("resetting a measurement: IV Start")
+            << "resetting measuring"
+            << "IV Start" << none << State::Resetting << none << State::Idle << liveControls << none << QString()
+            << QString();
+        QTest::newRow("resetting: a legend's power button")
+            << "resetting"
+            << "legend SMU 1 on" << none << State::Resetting << none << State::Idle << liveControls << none << QString()
+            << QString();
+        QTest::newRow("resetting a measurement: a legend's power button")
+            << "resetting measuring"
+            << "legend SMU 1 on" << none << State::Resetting << none << State::Idle << liveControls << none << QString()
+            << QString();
+        QTest::newRow("idle: a reset the unit does not come back from")
+            << "idle"
+            << "Reset" << QStringList{"--reset-time", "60000"} << State::Resetting << none << State::Closed
+            << closedControls << none << "vsense1 set enabled False; vsense2 set enabled False; reset" << lost;
+        QTest::newRow("measuring: a reset the unit does not come back from")
+            << "measuring"
+            << "Reset" << QStringList{"--reset-time", "60000"} << State::Resetting << none << State::Closed
+            << closedControls << none
+            << "smu1 set enabled False; vsense1 set enabled False; vsense2 set enabled False; reset" << lost;
+        QTest::newRow("lost: File > Search, then Connect")
+            << "lost"
+            << "File > Search, Connect" << none << State::Idle << none << State::Idle << liveControls << none
+            << QString() << QString();
+        QTest::newRow("sweeping: a legend's power button")
+            << "sweeping"
+            << "legend SMU 1 on" << none << State::Sweeping << none << State::Sweeping << QStringList{"connected"}
+            << none << QString() << QString();
+        QTest::newRow("sweeping: IV Cancel")
+            << "sweeping"
+            << "IV Cancel" << none << State::Sweeping << none << State::Idle << liveControls << none
+            << "smu1 set enabled False; smu1 set voltage 0.0; smu2 set voltage 0.0" << QString();
+    }
+    void eventsLeadToOneStateThatEveryControlFollows()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, event);
+        QFETCH(QStringList, fault);
+        QFETCH(State, atOnce);
+        QFETCH(QStringList, onAtOnce);
+        QFETCH(State, next);
+        QFETCH(QStringList, usable);
+        QFETCH(QStringList, on);
+        QFETCH(QString, sent);
+        QFETCH(QString, dialog);
+        const std::optional<Start> from = windowstates::startNamed(start);
+        QVERIFY(from);
+        SimProcess sim(QStringLiteral("127.0.0.240"), windowstates::simArguments(*from) + fault);
+        QVERIFY(sim.start());
+        const std::unique_ptr<MainWindow> window = windowAt(*from, sim);
+        QVERIFY(window);
+
+        perform(*window, event);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(window->session().state(), atOnce);
+        QCOMPARE(windowstates::channelsShownOn(*window).join(", "), onAtOnce.join(", "));
+
+        QTRY_VERIFY_WITH_TIMEOUT(settledIn(*window, next), 15000);
+        QCOMPARE(windowstates::usableControls(*window).join(", "), usable.join(", "));
+        QCOMPARE(windowstates::channelsShownOn(*window).join(", "), on.join(", "));
+        const QString orders = ::orders(sim.commandLog()).join(QLatin1String("; "));
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(sent)).match(orders).hasMatch(),
+                 qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(orders, sent)));
+        QCOMPARE(dialogTitle(*window), dialog);
+    }
+};
+
+QUILLON_TEST_MAIN_WITH_LOG_FILE(TestSessionStates)
+
+#include "test_session_states.moc"
