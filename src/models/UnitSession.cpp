@@ -529,6 +529,17 @@ void UnitSession::shutDown()
     }
     close();
     m_pool.waitForDone();
+    // Every task has returned; what they still report is queued and no longer of interest.
+    // A loop let go of here would otherwise leave the state Measuring until its last report.
+    m_loop.reset();
+    m_loopDone.reset();
+    m_otherTaskDone.reset();
+    m_deferred.clear();
+    m_disconnectAfterLoop = false;
+    m_resetAfterLoop = false;
+    m_closing = false;
+    m_connectAfterLoop.clear();
+    setState(State::Closed);
 }
 
 }  // namespace models
