@@ -4,6 +4,7 @@
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/RGIconToggleButton.h"
 #include "gui/MainWindow.h"
+#include "models/KelvraSMU.h"
 #include "models/UnitSession.h"
 #include "support/SimProcess.h"
 #include "support/TestLogFile.h"
@@ -28,10 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <chrono>
 #include <memory>
 
-using namespace std::chrono_literals;
 using windowstates::Start;
 using State = models::UnitSession::State;
 
@@ -68,7 +67,7 @@ private:
 
     // A window whose searches look only at the simulated unit, connected to it and brought
     // to the start; the log then holds nothing yet.
-    std::unique_ptr<MainWindow> windowAt(Start start, SimProcess& sim)
+    std::unique_ptr<MainWindow> windowAt(Start start, SimProcess& sim, windowstates::ResetTimes resetTimes = {})
     {
         m_finder = std::make_unique<finder::KelvraDeviceFinder>(windowfixture::finderFor({sim.address()}));
         auto window = std::make_unique<MainWindow>(*m_settings, *m_finder);
@@ -76,7 +75,8 @@ private:
             return nullptr;
         }
         sim.clearCommandLog();
-        if (!windowstates::enter(*window, start, sim.address(), [&sim] { return sim.commandLog(); })) {
+        if (!windowstates::enter(
+                *window, start, sim.address(), [&sim] { return sim.commandLog(); }, resetTimes)) {
             return nullptr;
         }
         // A loss on the way there showed its dialog; what follows shows its own.
@@ -99,7 +99,7 @@ private:
         } else if (event == QLatin1String("IV Cancel")) {
             QTest::mouseClick(windowstates::sweepButtons(window)->stop_button, Qt::LeftButton);
         } else if (event == QLatin1String("Reset")) {
-            windowstates::shortenReset(window, 1500ms);
+            windowstates::setResetTimes(window, {});
             QTest::mouseClick(windowstates::toolButton(window, window.toolBarView()->reset_action), Qt::LeftButton);
         } else if (event == QLatin1String("File > Search, Connect")) {
             window.menuBarView()->search_action->trigger();
@@ -246,6 +246,57 @@ private slots:
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(sent)).match(orders).hasMatch(),
                  qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(orders, sent)));
         QCOMPARE(dialogTitle(*window), dialog);
+    }
+
+    void closingEndsWithinTwoSecondsWithTheOutputsOff_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("asks");
+        // What the unit received from the moment the window was asked to close.
+        QTest::addColumn<QStringList>("sent");
+        // SMU 2 was never switched on: it is off already.
+        QTest::newRow("measuring") << "measuring" << true
+                                   << QStringList{"smu1 set enabled False", "vsense1 set enabled False",
+                                                  "vsense2 set enabled False"};
+        // Every channel went off before the reset; the unit is away now, and its wait is cut short.
+        QTest::newRow("resetting") << "resetting" << true << QStringList();
+        QTest::newRow("resetting a measurement") << "resetting measuring" << true << QStringList();
+        // The sweep waits an hour at its first point.
+        QTest::newRow("sweeping") << "sweeping" << true
+                                  << QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                 "smu2 set voltage 0.0"};
+        // Reported lost already; there is nothing to ask about and nothing to send.
+        QTest::newRow("lost") << "lost" << false << QStringList();
+    }
+    void closingEndsWithinTwoSecondsWithTheOutputsOff()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, asks);
+        QFETCH(QStringList, sent);
+        const std::optional<Start> from = windowstates::startNamed(start);
+        QVERIFY(from);
+        SimProcess sim(QStringLiteral("127.0.0.241"), windowstates::simArguments(*from));
+        QVERIFY(sim.start());
+        // A reset's own times: the wait alone is longer than closing may take.
+        const std::unique_ptr<MainWindow> window =
+            windowAt(*from, sim, {models::KelvraSMU::RESET_WAIT, models::KelvraSMU::RESET_GRACE});
+        QVERIFY(window);
+
+        QStringList seen;
+        if (asks) {
+            windowfixture::answerNextModal(QMessageBox::Yes, seen);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(window->close());
+        // A bound on what the user waits for, not a benchmark.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        const QStringList question{"Close?", "Source Measure Unit is still running, close anyway?"};
+        QCOMPARE(seen, asks ? question : QStringList());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->session().state(), State::Closed);
+        QCOMPARE(window->threadPool().activeThreadCount(), 0);
+        QCOMPARE(orders(sim.commandLog()), sent);
     }
 };
 

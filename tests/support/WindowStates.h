@@ -185,19 +185,23 @@ inline bool connectWindow(MainWindow& window)
     return QTest::qWaitFor([&window] { return window.session().state() == State::Idle; }, 5000);
 }
 
-// The reset waits 300 ms before it looks for the unit again, and gives up `grace` later.
-inline void shortenReset(const MainWindow& window, std::chrono::milliseconds grace)
+// How long a reset waits before it looks for the unit again, and how much longer it looks.
+struct ResetTimes {
+    std::chrono::milliseconds wait{300};
+    std::chrono::milliseconds grace{1500};
+};
+
+inline void setResetTimes(const MainWindow& window, ResetTimes times)
 {
-    window.session().smu()->setResetWait(std::chrono::milliseconds(300));
-    window.session().smu()->setResetGrace(grace);
+    window.session().smu()->setResetWait(times.wait);
+    window.session().smu()->setResetGrace(times.grace);
 }
 
 // From a window just connected (Idle) to the start, with the unit simulated as
-// simArguments(start) says. A sweep in Sweeping settles for an hour at its first point;
-// the other starts leave a short sweep set up. False (with a warning) when the window
-// did not get there.
+// simArguments(start) says and a reset that takes `resetTimes`. A sweep in Sweeping settles for an hour at its first
+// point; the other starts leave a short sweep set up. False (with a warning) when the window did not get there.
 inline bool enter(MainWindow& window, Start start, const QString& address, const CommandLog& commands,
-                  std::chrono::milliseconds resetGrace = std::chrono::milliseconds(1500))
+                  ResetTimes resetTimes = {})
 {
     const auto fail = [](const char* what) {
         qWarning("The window did not reach the start: %s", what);
@@ -219,7 +223,7 @@ inline bool enter(MainWindow& window, Start start, const QString& address, const
         }
         [[fallthrough]];
     case Start::Resetting:
-        shortenReset(window, resetGrace);
+        setResetTimes(window, resetTimes);
         QTest::mouseClick(toolButton(window, window.toolBarView()->reset_action), Qt::LeftButton);
         // The unit has taken "reset" and is away now.
         if (!QTest::qWaitFor([&] { return commands().contains(QStringLiteral("reset")); }, 5000)) {
