@@ -27,7 +27,7 @@ QByteArray FaultInjector::content(const QByteArray& reply) const
         return QByteArrayLiteral("\xff\xfe\xc3\x28junk\xa0\xa1\n");
     }
     if (m_settings.huge) {
-        QByteArray bytes(hugeReplySize, '0');
+        QByteArray bytes(HUGE_REPLY_SIZE, '0');
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             bytes[i] = static_cast<char>('0' + i % 10);
         }

@@ -32,7 +32,7 @@ struct ReplyPlan {
 
 class FaultInjector {
 public:
-    static constexpr int hugeReplySize = 100 * 1024;
+    static constexpr int HUGE_REPLY_SIZE = 100 * 1024;
 
     explicit FaultInjector(const FaultSettings& settings) : m_settings(settings) {}
 

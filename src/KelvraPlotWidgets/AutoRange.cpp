@@ -20,10 +20,12 @@ void AutoRange::setFollows(bool x, bool y)
 
 void AutoRange::setRange(QCPAxis* axis, double lower, double upper)
 {
-    if (axis == m_x)
+    if (axis == m_x) {
         m_followX = false;
-    if (axis == m_y)
+    }
+    if (axis == m_y) {
         m_followY = false;
+    }
     m_settingRange = true;
     axis->setRange(lower, upper);
     m_settingRange = false;
@@ -32,10 +34,12 @@ void AutoRange::setRange(QCPAxis* axis, double lower, double upper)
 void AutoRange::fit()
 {
     m_settingRange = true;
-    if (m_followX)
+    if (m_followX) {
         fitAxis(m_x);
-    if (m_followY)
+    }
+    if (m_followY) {
         fitAxis(m_y);
+    }
     m_settingRange = false;
 }
 
@@ -45,16 +49,19 @@ void AutoRange::fitAxis(QCPAxis* axis)
     bool found = false;
     for (int i = 0; i < m_plot->plottableCount(); ++i) {
         QCPAbstractPlottable* plottable = m_plot->plottable(i);
-        if (!plottable->realVisibility())
+        if (!plottable->realVisibility()) {
             continue;
+        }
         const bool onKeyAxis = plottable->keyAxis() == axis;
-        if (!onKeyAxis && plottable->valueAxis() != axis)
+        if (!onKeyAxis && plottable->valueAxis() != axis) {
             continue;
+        }
         bool foundHere = false;
         const QCPRange range =
             onKeyAxis ? plottable->getKeyRange(foundHere) : plottable->getValueRange(foundHere, QCP::sdBoth);
-        if (!foundHere)
+        if (!foundHere) {
             continue;
+        }
         if (!found) {
             total = range;
             found = true;
@@ -62,8 +69,9 @@ void AutoRange::fitAxis(QCPAxis* axis)
             total.expand(range);
         }
     }
-    if (!found)
+    if (!found) {
         return;
+    }
     double span = total.size();
     if (span <= 0.0 || !std::isfinite(span)) {
         // A single value: give it some room, relative to its size where it has one.
@@ -74,16 +82,20 @@ void AutoRange::fitAxis(QCPAxis* axis)
     }
     total.lower -= span * PADDING;
     total.upper += span * PADDING;
-    if (QCPRange::validRange(total))
+    if (QCPRange::validRange(total)) {
         axis->setRange(total);
+    }
 }
 
 void AutoRange::axisMoved(QCPAxis* axis)
 {
-    if (m_settingRange)
+    if (m_settingRange) {
         return;
-    if (axis == m_x)
+    }
+    if (axis == m_x) {
         m_followX = false;
-    if (axis == m_y)
+    }
+    if (axis == m_y) {
         m_followY = false;
+    }
 }

@@ -31,13 +31,15 @@ void CustomisableLegend::attachTo(QCPAxisRect* plotArea)
     // Entries made before the legend had a plot never learn of it; they are made afresh.
     QList<QPair<QPointer<QCPAbstractPlottable>, QString>> entries;
     for (int i = 0; i < itemCount(); ++i) {
-        if (RichLegendItem* existing = entry(i))
+        if (RichLegendItem* existing = entry(i)) {
             entries.append({existing->curve(), existing->label()});
+        }
     }
     clearItems();
 
-    if (layout())
+    if (layout()) {
         layout()->take(this);
+    }
     const Qt::Alignment alignment =
         (m_offset.x() < 0 ? Qt::AlignRight : Qt::AlignLeft) | (m_offset.y() < 0 ? Qt::AlignBottom : Qt::AlignTop);
     // Offsets count from the plot area's edge, not from the inset layout's own margin.
@@ -46,23 +48,27 @@ void CustomisableLegend::attachTo(QCPAxisRect* plotArea)
     setVisible(true);
     moveOntoLegendLayer(this);
     for (const auto& [curve, label] : entries) {
-        if (curve)
+        if (curve) {
             addItem(curve, label);
+        }
     }
 }
 
 void CustomisableLegend::moveOntoLegendLayer(QCPLayerable* layerable)
 {
-    if (!mParentPlot)
+    if (!mParentPlot) {
         return;
-    if (QCPLayer* legendLayer = mParentPlot->layer(QStringLiteral("legend")))
+    }
+    if (QCPLayer* legendLayer = mParentPlot->layer(QStringLiteral("legend"))) {
         layerable->setLayer(legendLayer);
+    }
 }
 
 RichLegendItem* CustomisableLegend::addItem(QCPAbstractPlottable* curve, const QString& name)
 {
-    if (!curve)
+    if (!curve) {
         return nullptr;
+    }
     auto* entry = new RichLegendItem(this, curve, name, m_fontFamily);
     QCPLegend::addItem(entry);
     moveOntoLegendLayer(entry);
@@ -74,8 +80,9 @@ bool CustomisableLegend::removeEntry(QCPAbstractPlottable* curve)
 {
     for (int i = 0; i < itemCount(); ++i) {
         auto* candidate = qobject_cast<QCPPlottableLegendItem*>(item(i));
-        if (candidate && candidate->plottable() == curve)
+        if (candidate && candidate->plottable() == curve) {
             return removeItem(i);
+        }
     }
     return false;
 }
@@ -84,8 +91,9 @@ void CustomisableLegend::removeDeletedEntries()
 {
     for (int i = itemCount() - 1; i >= 0; --i) {
         auto* candidate = qobject_cast<RichLegendItem*>(item(i));
-        if (candidate && !candidate->curve())
+        if (candidate && !candidate->curve()) {
             removeItem(i);
+        }
     }
 }
 
@@ -96,8 +104,9 @@ RichLegendItem* CustomisableLegend::entry(int index) const
 
 void CustomisableLegend::setTextColour(const QColor& colour)
 {
-    if (!colour.isValid())
+    if (!colour.isValid()) {
         throw util::BadArgument(QStringLiteral("Invalid colour"));
+    }
     // Sets the legend's default and every present label alike.
     setTextColor(colour);
     setSelectedTextColor(colour);
@@ -106,22 +115,25 @@ void CustomisableLegend::setTextColour(const QColor& colour)
 void CustomisableLegend::setTextColour(const QString& name)
 {
     const QColor colour = QColor::fromString(name);
-    if (!colour.isValid())
+    if (!colour.isValid()) {
         throw util::BadArgument(QStringLiteral("Invalid colour: ") + name);
+    }
     setTextColour(colour);
 }
 
 void CustomisableLegend::setTextColour(int red, int green, int blue)
 {
-    if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
+    if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255) {
         throw util::BadArgument(QStringLiteral("Invalid colour: (%1, %2, %3)").arg(red).arg(green).arg(blue));
+    }
     setTextColour(QColor(red, green, blue));
 }
 
 void CustomisableLegend::setLabelTextSize(double points)
 {
-    if (points <= 0)
+    if (points <= 0) {
         throw util::BadArgument(QStringLiteral("Invalid text size: %1").arg(points));
+    }
     QFont labelFont = font();
     labelFont.setPointSizeF(points);
     setFont(labelFont);

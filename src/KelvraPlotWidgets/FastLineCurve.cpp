@@ -6,11 +6,13 @@ FastLineCurve::FastLineCurve(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPCurve(ke
 
 void FastLineCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const
 {
-    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) {
         return;
+    }
     applyDefaultAntialiasingHint(painter);
-    if (!ThickLinePainter::draw(painter, lines))
+    if (!ThickLinePainter::draw(painter, lines)) {
         QCPCurve::drawCurveLine(painter, lines);
+    }
 }
 
 void FastLineCurve::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& points,

@@ -6,9 +6,11 @@ FastLineGraph::FastLineGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(ke
 
 void FastLineGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const
 {
-    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) {
         return;
+    }
     applyDefaultAntialiasingHint(painter);
-    if (!ThickLinePainter::draw(painter, lines))
+    if (!ThickLinePainter::draw(painter, lines)) {
         QCPGraph::drawLinePlot(painter, lines);
+    }
 }

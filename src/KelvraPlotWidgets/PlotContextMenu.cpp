@@ -22,8 +22,9 @@ QString chooseWithDialog(QWidget* parent, const QString& title, const QString& d
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
+    }
     return dialog.selectedFiles().constFirst();
 }
 
@@ -110,8 +111,9 @@ void PlotContextMenu::exportPlot(Export kind)
         break;
     }
     const QString path = m_chooseFile(m_plot, title, m_directory, filter, suffix);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     m_directory = QFileInfo(path).absolutePath();
     try {
         switch (kind) {

@@ -22,8 +22,9 @@ QString failureText(const QString& path, const QString& reason)
 void writeAtomically(const QString& path, const std::function<bool(QSaveFile&)>& write)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         throw util::FileSystemError(failureText(path, file.errorString()));
+    }
     if (!write(file)) {
         const QString reason = file.error() != QFileDevice::NoError
                                    ? file.errorString()
@@ -31,16 +32,18 @@ void writeAtomically(const QString& path, const std::function<bool(QSaveFile&)>&
         file.cancelWriting();
         throw util::FileSystemError(failureText(path, reason));
     }
-    if (!file.commit())
+    if (!file.commit()) {
         throw util::FileSystemError(failureText(path, file.errorString()));
+    }
 }
 
 // Vector output draws every element as a vector, never from the screen's cached pictures.
 void paintVectorised(QCustomPlot* plot, QPaintDevice* device, int width, int height)
 {
     QCPPainter painter;
-    if (!painter.begin(device))
+    if (!painter.begin(device)) {
         return;
+    }
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     painter.setWindow(0, 0, width, height);
@@ -101,15 +104,17 @@ files::Table PlotExporter::dataTable() const
     for (int i = 0; i < m_plot->plottableCount(); ++i) {
         QCPAbstractPlottable* plottable = m_plot->plottable(i);
         QCPPlottableInterface1D* data = plottable->interface1D();
-        if (!plottable->realVisibility() || !data)
+        if (!plottable->realVisibility() || !data) {
             continue;
+        }
         const QString name =
             plottable->name().isEmpty() ? QStringLiteral("Curve %1").arg(curves.size() + 1) : plottable->name();
         curves.append({name, data});
     }
     files::Table table;
-    if (curves.isEmpty())
+    if (curves.isEmpty()) {
         return table;
+    }
 
     files::Row heading;
     int rows = 0;
@@ -122,10 +127,11 @@ files::Table PlotExporter::dataTable() const
         files::Row line;
         line.reserve(curves.size() * 2);
         for (const Column& curve : curves) {
-            if (row < curve.data->dataCount())
+            if (row < curve.data->dataCount()) {
                 line << files::Item(curve.data->dataMainKey(row)) << files::Item(curve.data->dataMainValue(row));
-            else
+            } else {
                 line << files::Item(QString()) << files::Item(QString());
+            }
         }
         table.append(line);
     }

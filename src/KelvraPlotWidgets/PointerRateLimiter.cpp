@@ -13,8 +13,9 @@ PointerRateLimiter::PointerRateLimiter(int rate, QObject* parent)
 void PointerRateLimiter::offer(const QPointF& position)
 {
     m_pending = position;
-    if (m_timer.isActive())
+    if (m_timer.isActive()) {
         return;
+    }
     releasePending();
 }
 

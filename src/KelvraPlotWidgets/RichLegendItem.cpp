@@ -27,8 +27,9 @@ QTextDocument& RichLegendItem::document() const
 
 void RichLegendItem::draw(QCPPainter* painter)
 {
-    if (!m_curve)
+    if (!m_curve) {
         return;
+    }
     const QSize iconSize = mParentLegend->iconSize();
     const QRect iconRect(mRect.topLeft(), iconSize);
     QTextDocument& text = document();
@@ -52,8 +53,9 @@ void RichLegendItem::draw(QCPPainter* painter)
 
 QSize RichLegendItem::minimumOuterSizeHint() const
 {
-    if (!m_curve)
+    if (!m_curve) {
         return {};
+    }
     const QSize iconSize = mParentLegend->iconSize();
     const QSizeF textSize = document().size();
     QSize result(iconSize.width() + mParentLegend->iconTextPadding() + qCeil(textSize.width()),

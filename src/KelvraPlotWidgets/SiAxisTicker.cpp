@@ -11,12 +11,14 @@ SiAxisTicker::Prefix SiAxisTicker::prefixFor(double magnitude)
         QStringLiteral("Z"), QStringLiteral("Y")};
     constexpr int unprefixed = 8;
     magnitude = std::abs(magnitude);
-    if (!std::isfinite(magnitude) || magnitude == 0.0)
+    if (!std::isfinite(magnitude) || magnitude == 0.0) {
         return {};
+    }
     // A little slack so that 0.001 is 1 m and not 1000 µ after rounding in log10.
     const int power = static_cast<int>(std::floor(std::log10(magnitude) / 3.0 + 1e-9));
-    if (power < -unprefixed || power > unprefixed)
+    if (power < -unprefixed || power > unprefixed) {
         return {};
+    }
     return {std::pow(10.0, -3.0 * power), symbols[power + unprefixed]};
 }
 

@@ -63,16 +63,20 @@ QFont SingleYPlot::fontFromFamilies(const QString& families, int pointSize)
     for (QString name : families.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         name = name.trimmed();
         if (name.size() >= 2 && (name.front() == QLatin1Char('"') || name.front() == QLatin1Char('\'')) &&
-            name.back() == name.front())
+            name.back() == name.front()) {
             name = name.mid(1, name.size() - 2);
-        if (!name.isEmpty())
+        }
+        if (!name.isEmpty()) {
             names << name;
+        }
     }
     QFont font;
-    if (!names.isEmpty())
+    if (!names.isEmpty()) {
         font.setFamilies(names);
-    if (pointSize > 0)
+    }
+    if (pointSize > 0) {
         font.setPointSize(pointSize);
+    }
     return font;
 }
 
@@ -122,8 +126,9 @@ FastLineCurve* SingleYPlot::addParametricCurve(const QPen& pen, const QString& n
 
 bool SingleYPlot::removeCurve(QCPAbstractPlottable* curve)
 {
-    if (!curve || !hasPlottable(curve))
+    if (!curve || !hasPlottable(curve)) {
         return false;
+    }
     removePlottable(curve);
     requestReplot();
     return true;
@@ -131,8 +136,9 @@ bool SingleYPlot::removeCurve(QCPAbstractPlottable* curve)
 
 void SingleYPlot::setCurveVisible(QCPAbstractPlottable* curve, bool visible)
 {
-    if (!curve || !hasPlottable(curve) || curve->visible() == visible)
+    if (!curve || !hasPlottable(curve) || curve->visible() == visible) {
         return;
+    }
     curve->setVisible(visible);
     requestReplot();
 }
@@ -198,14 +204,18 @@ bool SingleYPlot::yGridShown() const
 
 QCPAxis* SingleYPlot::axisByName(const QString& name) const
 {
-    if (name == QLatin1String("left"))
+    if (name == QLatin1String("left")) {
         return yAxis;
-    if (name == QLatin1String("right"))
+    }
+    if (name == QLatin1String("right")) {
         return yAxis2;
-    if (name == QLatin1String("top"))
+    }
+    if (name == QLatin1String("top")) {
         return xAxis2;
-    if (name == QLatin1String("bottom"))
+    }
+    if (name == QLatin1String("bottom")) {
         return xAxis;
+    }
     throw util::BadArgument(QStringLiteral("Invalid axis: ") + name);
 }
 
@@ -256,8 +266,9 @@ QPen SingleYPlot::viewBoxBorder() const
 void SingleYPlot::setMenuEnabled(bool enabled)
 {
     m_menuEnabled = enabled;
-    if (!enabled)
+    if (!enabled) {
         m_menu->hide();
+    }
 }
 
 void SingleYPlot::setMouseMode(MouseMode mode)
@@ -270,11 +281,13 @@ void SingleYPlot::setMouseMode(MouseMode mode)
 
 void SingleYPlot::requestReplot()
 {
-    if (m_replotTimer.isActive())
+    if (m_replotTimer.isActive()) {
         return;
+    }
     qint64 wait = 0;
-    if (m_sinceReplot.isValid())
+    if (m_sinceReplot.isValid()) {
         wait = std::max<qint64>(0, REPLOT_INTERVAL_MS - m_sinceReplot.elapsed());
+    }
     m_replotTimer.start(static_cast<int>(wait));
 }
 
@@ -282,8 +295,9 @@ void SingleYPlot::replotNow()
 {
     // A hidden plot (another tab) draws once it is shown, from the data it has then.
     if (!isVisible()) {
-        if (!m_replotWhenShown)
+        if (!m_replotWhenShown) {
             qCDebug(lcSingleYPlot) << "hidden; redrawing when shown";
+        }
         m_replotWhenShown = true;
         return;
     }
@@ -309,8 +323,9 @@ void SingleYPlot::mouseMoveEvent(QMouseEvent* event)
 void SingleYPlot::reportPointer(const QPointF& position)
 {
     const QPoint pixel(static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y())));
-    if (!rect().contains(pixel))
+    if (!rect().contains(pixel)) {
         return;
+    }
     emit coord_signal({xAxis->pixelToCoord(pixel.x()), yAxis->pixelToCoord(pixel.y())});
 }
 
@@ -318,7 +333,8 @@ void SingleYPlot::contextMenuEvent(QContextMenuEvent* event)
 {
     // Taken either way, so that no parent widget offers a menu of its own over the plot.
     event->accept();
-    if (!m_menuEnabled)
+    if (!m_menuEnabled) {
         return;
+    }
     m_menu->popup(event->globalPos());
 }

@@ -33,8 +33,9 @@ std::array<QRgb, 256> shadesOf(const QColor& colour)
 // Shades only ever grow in alpha with coverage, so the larger coverage is the larger alpha.
 inline void storeMax(QRgb& pixel, QRgb shade)
 {
-    if (qAlpha(shade) > qAlpha(pixel))
+    if (qAlpha(shade) > qAlpha(pixel)) {
         pixel = shade;
+    }
 }
 
 }  // namespace
@@ -60,8 +61,9 @@ bool StrokeRasteriser::isMonotoneInX(const QPointF* points, int count)
             const double dx = points[i].x() - previous->x();
             const int step = dx > 1e-9 ? 1 : (dx < -1e-9 ? -1 : 0);
             if (step != 0) {
-                if (direction != 0 && step != direction)
+                if (direction != 0 && step != direction) {
                     return false;
+                }
                 direction = step;
             }
         }
@@ -82,11 +84,13 @@ void StrokeRasteriser::addRun(const QPointF* points, int count)
         }
         const double dx = points[i].x() - run.back().x();
         const double dy = points[i].y() - run.back().y();
-        if (dx * dx + dy * dy > 1e-12)
+        if (dx * dx + dy * dy > 1e-12) {
             run.push_back(points[i]);
+        }
     }
-    if (run.size() < 2)
+    if (run.size() < 2) {
         return;
+    }
 
     // Only edges that can lie on the outline of the whole stroke are scanned: both sides of
     // every segment, the outer edge of each bevel and the two ends of the run. The ends of
@@ -107,10 +111,12 @@ void StrokeRasteriser::addRun(const QPointF* points, int count)
         const QPointF end = (last && m_squareCaps) ? b + along : b;
         addPolygonEdge(start + normal, end + normal);
         addPolygonEdge(start - normal, end - normal);
-        if (first)
+        if (first) {
             addPolygonEdge(start + normal, start - normal);
-        if (last)
+        }
+        if (last) {
             addPolygonEdge(end + normal, end - normal);
+        }
         if (!first) {
             // The bevel lies on the outer side of the turn; a straight continuation has none.
             const double turn = previousAlong.x() * along.y() - previousAlong.y() * along.x();
@@ -137,13 +143,15 @@ void StrokeRasteriser::addPolygonEdge(QPointF from, QPointF to)
         std::swap(y0, y1);
     }
     // A vertical edge adds nothing that its neighbours' end points do not already add.
-    if (u1 - u0 < 1e-9)
+    if (u1 - u0 < 1e-9) {
         return;
+    }
     // Clamped before conversion: far-off points must not overflow the sample index.
     const double first = std::max(0.0, std::ceil(u0));
     const double last = std::min(static_cast<double>(m_top.size()) - 1.0, std::floor(u1));
-    if (first > last)
+    if (first > last) {
         return;
+    }
     const int kBegin = static_cast<int>(first);
     const int kEnd = static_cast<int>(last);
     const double slope = (y1 - y0) / (u1 - u0);
@@ -163,13 +171,15 @@ void StrokeRasteriser::addPolygonEdge(QPointF from, QPointF to)
 QRect StrokeRasteriser::flush(QImage& image, const QColor& colour)
 {
     QRect written;
-    if (m_lastSample < m_firstSample)
+    if (m_lastSample < m_firstSample) {
         return written;
+    }
     const std::array<QRgb, 256> shades = shadesOf(colour);
     const int firstColumn = m_firstSample / S;
     const int lastColumn = std::min(m_lastSample / S, image.width() - 1);
-    for (int column = firstColumn; column <= lastColumn; ++column)
+    for (int column = firstColumn; column <= lastColumn; ++column) {
         fillColumn(column, image, shades.data(), written);
+    }
     std::fill(m_top.begin() + m_firstSample, m_top.begin() + m_lastSample + 1, NONE_TOP);
     std::fill(m_bottom.begin() + m_firstSample, m_bottom.begin() + m_lastSample + 1, NONE_BOTTOM);
     m_firstSample = static_cast<int>(m_top.size());
@@ -199,15 +209,17 @@ void StrokeRasteriser::fillColumn(int column, QImage& image, const QRgb* shades,
         highestBottom = std::min(highestBottom, bottoms[s]);
         lowestBottom = std::max(lowestBottom, bottoms[s]);
     }
-    if (present == 0)
+    if (present == 0) {
         return;
+    }
 
     const float height = static_cast<float>(std::min(image.height(), m_area.height()));
     auto row = [height](float y) { return static_cast<int>(std::clamp(y, 0.0f, height)); };
     const int rowBegin = row(std::floor(highestTop));
     const int rowEnd = row(std::ceil(lowestBottom));
-    if (rowBegin >= rowEnd)
+    if (rowBegin >= rowEnd) {
         return;
+    }
     // Rows that every sample line crosses whole are fully covered.
     int solidBegin = rowBegin;
     int solidEnd = rowBegin;
@@ -222,19 +234,24 @@ void StrokeRasteriser::fillColumn(int column, QImage& image, const QRgb* shades,
     auto edgeRow = [&](int rowIndex) {
         const float y = static_cast<float>(rowIndex);
         float covered = 0.0f;
-        for (int s = 0; s < S; ++s)
+        for (int s = 0; s < S; ++s) {
             covered += std::clamp(std::min(bottoms[s], y + 1.0f) - std::max(tops[s], y), 0.0f, 1.0f);
+        }
         const int level = static_cast<int>(covered * (255.0f / S) + 0.5f);
-        if (level > 0)
+        if (level > 0) {
             storeMax(pixel(rowIndex), shades[level]);
+        }
     };
-    for (int y = rowBegin; y < solidBegin; ++y)
+    for (int y = rowBegin; y < solidBegin; ++y) {
         edgeRow(y);
+    }
     const QRgb solid = shades[255];
-    for (int y = solidBegin; y < solidEnd; ++y)
+    for (int y = solidBegin; y < solidEnd; ++y) {
         storeMax(pixel(y), solid);
-    for (int y = solidEnd; y < rowEnd; ++y)
+    }
+    for (int y = solidEnd; y < rowEnd; ++y) {
         edgeRow(y);
+    }
 
     written |= QRect(column, rowBegin, 1, rowEnd - rowBegin);
 }

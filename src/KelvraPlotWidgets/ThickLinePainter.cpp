@@ -60,24 +60,32 @@ void clearRect(QImage& image, const QRect& rect)
 ThickLinePainter::Method ThickLinePainter::methodFor(const QCPPainter* painter, const QVector<QPointF>& lines)
 {
     const QPen pen = painter->pen();
-    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern)
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern) {
         return Method::Caller;
-    if (painter->modes().testFlag(QCPPainter::pmVectorized))
+    }
+    if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
         return Method::Caller;
-    if (pen.isCosmetic())
+    }
+    if (pen.isCosmetic()) {
         return pen.widthF() > THIN_PEN ? Method::Segments : Method::Caller;
+    }
     const QTransform t = painter->deviceTransform();
     const double scale = std::sqrt(std::abs(t.determinant()));
-    if (pen.widthF() * scale <= THIN_PEN)
+    if (pen.widthF() * scale <= THIN_PEN) {
         return Method::Caller;
-    if (!painter->testRenderHint(QPainter::Antialiasing))
+    }
+    if (!painter->testRenderHint(QPainter::Antialiasing)) {
         return Method::Segments;
-    if (!isPixelAligned(t))
+    }
+    if (!isPixelAligned(t)) {
         return Method::Segments;
-    if (pen.capStyle() == Qt::RoundCap)
+    }
+    if (pen.capStyle() == Qt::RoundCap) {
         return Method::Segments;
-    if (!StrokeRasteriser::isMonotoneInX(lines.constData(), static_cast<int>(lines.size())))
+    }
+    if (!StrokeRasteriser::isMonotoneInX(lines.constData(), static_cast<int>(lines.size()))) {
         return Method::Segments;
+    }
     return Method::Raster;
 }
 
@@ -87,8 +95,9 @@ bool ThickLinePainter::draw(QCPPainter* painter, const QVector<QPointF>& lines)
     case Method::Caller:
         return false;
     case Method::Raster:
-        if (drawRaster(painter, lines))
+        if (drawRaster(painter, lines)) {
             return true;
+        }
         drawSegments(painter, lines);
         return true;
     case Method::Segments:
@@ -105,8 +114,9 @@ bool ThickLinePainter::drawRaster(QCPPainter* painter, const QVector<QPointF>& l
     painter->setWorldTransform(QTransform());
     const QTransform deviceOnly = painter->deviceTransform();
     painter->restore();
-    if (!isPixelAligned(deviceOnly) || !isIntegral(deviceOnly.dx()) || !isIntegral(deviceOnly.dy()))
+    if (!isPixelAligned(deviceOnly) || !isIntegral(deviceOnly.dx()) || !isIntegral(deviceOnly.dy())) {
         return false;
+    }
 
     const QPen pen = painter->pen();
     const double width = pen.widthF() * toDevice.m11();
@@ -116,8 +126,9 @@ bool ThickLinePainter::drawRaster(QCPPainter* painter, const QVector<QPointF>& l
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QPointF& p = lines.at(i);
         points[i] = isFinite(p) ? toDevice.map(p) : p;
-        if (!isFinite(p))
+        if (!isFinite(p)) {
             continue;
+        }
         const QPointF& q = points[i];
         if (!anyFinite) {
             left = right = q.x();
@@ -130,17 +141,21 @@ bool ThickLinePainter::drawRaster(QCPPainter* painter, const QVector<QPointF>& l
             bottom = std::max(bottom, q.y());
         }
     }
-    if (!anyFinite)
+    if (!anyFinite) {
         return true;
+    }
     const double margin = width + 1.0;
     QRectF bounds = QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin);
-    if (painter->hasClipping())
+    if (painter->hasClipping()) {
         bounds &= toDevice.mapRect(painter->clipBoundingRect());
-    if (const QPaintDevice* device = painter->device())
+    }
+    if (const QPaintDevice* device = painter->device()) {
         bounds &= toDevice.mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
     const QRect area = bounds.toAlignedRect();
-    if (area.isEmpty())
+    if (area.isEmpty()) {
         return true;
+    }
     if (static_cast<qint64>(area.width()) * area.height() > MAX_AREA_PIXELS) {
         qCDebug(lcThickLine) << "area too large for the buffer:" << area;
         return false;
@@ -151,16 +166,18 @@ bool ThickLinePainter::drawRaster(QCPPainter* painter, const QVector<QPointF>& l
     QRect written;
     qsizetype runStart = 0;
     for (qsizetype i = 0; i <= points.size(); ++i) {
-        if (i < points.size() && isFinite(points.at(i)))
+        if (i < points.size() && isFinite(points.at(i))) {
             continue;
+        }
         if (i - runStart >= 2) {
             rasteriser.addRun(points.constData() + runStart, static_cast<int>(i - runStart));
             written |= rasteriser.flush(image, pen.color());
         }
         runStart = i + 1;
     }
-    if (written.isEmpty())
+    if (written.isEmpty()) {
         return true;
+    }
 
     const double dpr = deviceOnly.m11();
     painter->save();
@@ -179,9 +196,11 @@ void ThickLinePainter::drawSegments(QCPPainter* painter, const QVector<QPointF>&
     QVector<QLineF> segments;
     segments.reserve(lines.size());
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (isFinite(lines.at(i - 1)) && isFinite(lines.at(i)))
+        if (isFinite(lines.at(i - 1)) && isFinite(lines.at(i))) {
             segments.append(QLineF(lines.at(i - 1), lines.at(i)));
+        }
     }
-    if (!segments.isEmpty())
+    if (!segments.isEmpty()) {
         painter->drawLines(segments);
+    }
 }

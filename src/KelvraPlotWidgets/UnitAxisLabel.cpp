@@ -14,8 +14,9 @@ UnitAxisLabel::UnitAxisLabel(QCPAxis* axis, const QString& title, const QString&
 
 QString UnitAxisLabel::text() const
 {
-    if (m_unit.isEmpty())
+    if (m_unit.isEmpty()) {
         return m_title;
+    }
     const QString unit = QLatin1Char('(') + m_prefix + m_unit + QLatin1Char(')');
     return m_title.isEmpty() ? unit : m_title + QLatin1Char(' ') + unit;
 }
@@ -34,6 +35,7 @@ void UnitAxisLabel::refresh()
         m_prefix = prefix.symbol;
     }
     const QString label = text();
-    if (m_axis->label() != label)
+    if (m_axis->label() != label) {
         m_axis->setLabel(label);
+    }
 }

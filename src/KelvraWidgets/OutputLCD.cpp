@@ -1,6 +1,6 @@
 #include "KelvraWidgets/OutputLCD.h"
 
-OutputLCD::OutputLCD(const QString& value, QWidget* parent) : QLCDNumber(digitPositions, parent)
+OutputLCD::OutputLCD(const QString& value, QWidget* parent) : QLCDNumber(DIGIT_POSITIONS, parent)
 {
     setSegmentStyle(QLCDNumber::Flat);
     setSmallDecimalPoint(false);

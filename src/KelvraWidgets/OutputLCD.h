@@ -10,7 +10,7 @@ class OutputLCD : public QLCDNumber {
     Q_OBJECT
 
 public:
-    static constexpr int digitPositions = 7;
+    static constexpr int DIGIT_POSITIONS = 7;
 
     explicit OutputLCD(const QString& value = QStringLiteral("--.---"), QWidget* parent = nullptr);
 };

@@ -103,8 +103,9 @@ void DataPlotPresenter::connectView()
 
 void DataPlotPresenter::receiveData(const models::AllSmuData& data)
 {
-    if (m_pause)
+    if (m_pause) {
         return;
+    }
     m_buffers[Smu1Voltage].append(data.smu1.voltage);
     m_buffers[Smu1Current].append(data.smu1.current);
     m_buffers[Smu2Voltage].append(data.smu2.voltage);
@@ -140,8 +141,9 @@ void DataPlotPresenter::updateDataLength(int length)
 {
     length = std::clamp(length, PlotControlView::MIN_DATA_POINTS, PlotControlView::MAX_DATA_POINTS);
     m_dataLength = length;
-    for (PlotSampleRing& buffer : m_buffers)
+    for (PlotSampleRing& buffer : m_buffers) {
         buffer.setCapacity(length);
+    }
     m_view->data_plot->voltage_plot->setXRange(0, length);
     m_view->data_plot->current_plot->setXRange(0, length);
     requestReplot();
@@ -166,10 +168,12 @@ void DataPlotPresenter::showCurve(Quantity quantity, bool shown)
 
 void DataPlotPresenter::clearData()
 {
-    if (!m_view->showConfirmDeleteDialog())
+    if (!m_view->showConfirmDeleteDialog()) {
         return;
-    for (PlotSampleRing& buffer : m_buffers)
+    }
+    for (PlotSampleRing& buffer : m_buffers) {
         buffer.clear();
+    }
     requestReplot();
 }
 
@@ -180,8 +184,9 @@ void DataPlotPresenter::saveData()
         return;
     }
     const QString path = m_view->showSaveDialog(m_saveDir);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     m_saveDir = QFileInfo(path).absolutePath();
     try {
         writeRows(path);
@@ -203,21 +208,24 @@ void DataPlotPresenter::writeRows(const QString& path)
     files::Table rows;
     rows.reserve(sampleCount() + 1);
     files::Row header;
-    for (const QString& title : save_headers)
+    for (const QString& title : save_headers) {
         header.append(title);
+    }
     rows.append(header);
     for (qsizetype i = 0; i < sampleCount(); ++i) {
         files::Row row;
         row.reserve(QUANTITIES);
-        for (const PlotSampleRing& buffer : m_buffers)
+        for (const PlotSampleRing& buffer : m_buffers) {
             row.append(buffer.at(i));
+        }
         rows.append(row);
     }
     // The writer refuses a wrong extension with its own message before touching the disk;
     // the location is worth checking only for a name it would accept.
     const QString name = QFileInfo(path).fileName();
-    if (name.endsWith(QLatin1String(".csv")) || name.endsWith(QLatin1String(".txt")))
+    if (name.endsWith(QLatin1String(".csv")) || name.endsWith(QLatin1String(".txt"))) {
         files::validFullPathCheck(path);
+    }
     files::saveToFile(rows, path);
 }
 
@@ -245,18 +253,21 @@ void DataPlotPresenter::writePlotConfig(QSettings& settings) const
 void DataPlotPresenter::requestReplot()
 {
     m_stale = true;
-    if (m_frame.isActive())
+    if (m_frame.isActive()) {
         return;
+    }
     qint64 wait = 0;
-    if (m_sinceRedraw.isValid())
+    if (m_sinceRedraw.isValid()) {
         wait = std::max<qint64>(0, FRAME_INTERVAL_MS - m_sinceRedraw.elapsed());
+    }
     m_frame.start(static_cast<int>(wait));
 }
 
 void DataPlotPresenter::redraw()
 {
-    if (!m_stale)
+    if (!m_stale) {
         return;
+    }
     // Another tab is showing: fill the curves once this one is shown again.
     if (!m_view->isVisible()) {
         m_redrawWhenShown = true;
@@ -273,15 +284,17 @@ void DataPlotPresenter::redraw()
 
 void DataPlotPresenter::fillCurves()
 {
-    for (const Curve& curve : m_curves)
+    for (const Curve& curve : m_curves) {
         fillCurve(curve.graph, m_buffers[curve.quantity]);
+    }
     m_drawn = m_received;
     m_stale = false;
 }
 
 bool DataPlotPresenter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Show && m_redrawWhenShown)
+    if (watched == m_view && event->type() == QEvent::Show && m_redrawWhenShown) {
         requestReplot();
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -23,8 +23,9 @@ void PlotSampleRing::setCapacity(qsizetype newCapacity)
     newCapacity = std::max<qsizetype>(1, newCapacity);
     const qsizetype kept = std::min(m_size, newCapacity);
     std::vector<double> values(static_cast<std::size_t>(newCapacity));
-    for (qsizetype i = 0; i < kept; ++i)
+    for (qsizetype i = 0; i < kept; ++i) {
         values[static_cast<std::size_t>(i)] = at(m_size - kept + i);
+    }
     m_values = std::move(values);
     m_start = 0;
     m_size = kept;

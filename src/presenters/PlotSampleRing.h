@@ -28,10 +28,12 @@ public:
     template <typename F> void forEach(F&& f) const
     {
         const qsizetype firstRun = std::min(m_size, capacity() - m_start);
-        for (qsizetype i = 0; i < firstRun; ++i)
+        for (qsizetype i = 0; i < firstRun; ++i) {
             f(m_values[static_cast<std::size_t>(m_start + i)]);
-        for (qsizetype i = 0; i < m_size - firstRun; ++i)
+        }
+        for (qsizetype i = 0; i < m_size - firstRun; ++i) {
             f(m_values[static_cast<std::size_t>(i)]);
+        }
     }
 
 private:

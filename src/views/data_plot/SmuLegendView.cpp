@@ -102,8 +102,9 @@ void SmuLegendView::switchOn(bool enabled)
 {
     for (ToggleSwitch* toggle : {voltage_switch, current_switch}) {
         toggle->setEnabled(enabled);
-        if (!enabled)
+        if (!enabled) {
             toggle->setChecked(false);
+        }
     }
 }
 
@@ -140,8 +141,9 @@ void SmuLegendView::changeVoltage(double voltage)
 
 void SmuLegendView::changeIRange(int i_range)
 {
-    if (i_range_box->count() == 0)
+    if (i_range_box->count() == 0) {
         return;
+    }
     // A range the list does not have cannot be shown; the nearest one is the honest choice.
     i_range_box->setCurrentIndex(std::clamp(i_range, 0, i_range_box->count() - 1));
 }
@@ -153,10 +155,11 @@ void SmuLegendView::setCurrentRanges(bool new_ranges)
         // Refilling passes through "no entry" and the automatic range, neither of which is a
         // choice the user made; the front panel must not hear of them.
         const QSignalBlocker quiet(i_range_box);
-        if (new_ranges)
+        if (new_ranges) {
             i_range_box->setNewVersionRanges();
-        else
+        } else {
             i_range_box->setOldVersionRanges();
+        }
         i_range_box->removeItem(0);
         i_range_box->setCurrentIndex(std::clamp(index, 0, i_range_box->count() - 1));
     }

@@ -52,8 +52,9 @@ void VsenseLegendView::setEnabled(bool enabled)
 void VsenseLegendView::switchOn(bool enabled)
 {
     voltage_switch->setEnabled(enabled);
-    if (!enabled)
+    if (!enabled) {
         voltage_switch->setChecked(false);
+    }
 }
 
 void VsenseLegendView::updateTheme(const QString& theme)

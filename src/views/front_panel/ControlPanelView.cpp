@@ -33,9 +33,9 @@ ControlPanelView::ControlPanelView(QWidget* parent)
 
 void ControlPanelView::setStartUpProperties(const models::SmuProperties& properties)
 {
-    const bool new_ranges = usesNewRanges(properties.smu_info.firmware);
-    smu_1_view->setCurrentRanges(new_ranges);
-    smu_2_view->setCurrentRanges(new_ranges);
+    const bool newRanges = usesNewRanges(properties.smu_info.firmware);
+    smu_1_view->setCurrentRanges(newRanges);
+    smu_2_view->setCurrentRanges(newRanges);
     smu_1_view->setSettings(properties.smu1);
     smu_2_view->setSettings(properties.smu2);
     vsense_1_view->setSettings(properties.vs1);

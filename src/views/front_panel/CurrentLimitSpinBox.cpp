@@ -21,7 +21,7 @@ void CurrentLimitSpinBox::setCurrentRange(int index)
     if (!settings) {
         return;
     }
-    settings->maximum = (range == 1 && !new_ranges) ? olderLargestRangeLimit : fullScaleMargin * settings->maximum;
+    settings->maximum = (range == 1 && !new_ranges) ? OLDER_LARGEST_RANGE_LIMIT : FULL_SCALE_MARGIN * settings->maximum;
     {
         // The base applies the suffix last and clamps on the way, which would announce a
         // number in the old unit (22.5 read as μA) or nothing at all (225 μA to 225 mA).

@@ -29,6 +29,6 @@ public slots:
     void setCurrentRange(int index) override;
 
 private:
-    static constexpr double fullScaleMargin = 1.125;
-    static constexpr double olderLargestRangeLimit = 165.0;
+    static constexpr double FULL_SCALE_MARGIN = 1.125;
+    static constexpr double OLDER_LARGEST_RANGE_LIMIT = 165.0;
 };
