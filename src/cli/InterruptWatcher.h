@@ -4,7 +4,9 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+namespace util {
+class SignalPipe;
+}
 
 namespace cli {
 
@@ -26,22 +28,24 @@ class InterruptWatcher : public QObject {
 public:
     explicit InterruptWatcher(QObject* parent = nullptr);
     ~InterruptWatcher() override;
+    InterruptWatcher(const InterruptWatcher&) = delete;
+    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
 
     // Called just before the first channel may be switched on.
     void armSwitchOff();
     // The first signal received (SIGINT, SIGTERM or SIGHUP), or 0.
     int received() const { return m_received; }
     // Takes in what arrived while the event loop was not running (a blocking exchange).
-    void poll() { readPipe(); }
+    void poll();
 
 signals:
     // Every time one arrives; `first` is true for the first.
     void interrupted(int signalNumber, bool first);
 
 private:
-    void readPipe();
+    void arrived(int signalNumber);
 
-    QSocketNotifier* m_notifier = nullptr;
+    util::SignalPipe* m_pipe;
     int m_received = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+namespace util {
+class SignalPipe;
+}
 
 // SIGINT (Ctrl+C in the terminal that started the window), SIGTERM and SIGHUP (logout, the
 // terminal closed) as a Qt signal on the GUI thread, so that the window closes as it does
@@ -10,22 +12,16 @@ class QSocketNotifier;
 // construction on: a file that reaches the size limit fails its write as a full disk does,
 // and the writer's own failure handling runs.
 //
-// The handler only writes one byte to a pipe; everything else happens when the event loop
-// reads it. One object at a time; the default handling comes back when it goes.
+// One object at a time; the default handling comes back when it goes.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
-    ~TerminationSignals() override;
-    TerminationSignals(const TerminationSignals&) = delete;
-    TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 signals:
     void received(int signalNumber);
 
 private:
-    void readPipe();
-
-    QSocketNotifier* m_notifier = nullptr;
+    util::SignalPipe* m_pipe;
 };
