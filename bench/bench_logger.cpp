@@ -19,9 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QSettings>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -56,7 +54,7 @@ models::AllSmuData sampleNumber(long long n)
 }
 
 struct Logger {
-    explicit Logger(QSettings& settings) : view(nullptr, std::make_shared<YesDialogs>()), presenter(&view, settings)
+    Logger() : view(nullptr, std::make_shared<YesDialogs>()), presenter(&view)
     {
         presenter.setClock([this] { return now; });
         presenter.setLogData(true);
@@ -89,9 +87,9 @@ struct Logger {
     DataLoggerPresenter presenter;
 };
 
-void benchAppend(QSettings& settings, long long size)
+void benchAppend(long long size)
 {
-    Logger logger(settings);
+    Logger logger;
     const long long before = residentBytes();
     QElapsedTimer timer;
     timer.start();
@@ -122,9 +120,9 @@ void benchAppend(QSettings& settings, long long size)
     std::fflush(stdout);
 }
 
-void benchCopy(QSettings& settings)
+void benchCopy()
 {
-    Logger logger(settings);
+    Logger logger;
     logger.fillTo(200000);
     QItemSelectionModel* selection = logger.view.table->selectionModel();
     const auto* model = logger.presenter.table_model;
@@ -139,9 +137,9 @@ void benchCopy(QSettings& settings)
 }
 
 // Deletes `count` of 10^6 rows: one block, or every (10^6 / count)th row.
-void benchDelete(QSettings& settings, int count, bool scattered)
+void benchDelete(int count, bool scattered)
 {
-    Logger logger(settings);
+    Logger logger;
     logger.fillTo(1000000);
     QItemSelectionModel* selection = logger.view.table->selectionModel();
     const auto* model = logger.presenter.table_model;
@@ -175,15 +173,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const long long largest = argc > 1 ? std::atoll(argv[1]) : 10000000;
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("bench.ini")), QSettings::IniFormat);
     for (const long long size : {1000LL, 100000LL, 10000000LL}) {
-        benchAppend(settings, std::min(size, largest));
+        benchAppend(std::min(size, largest));
     }
-    benchCopy(settings);
-    benchDelete(settings, 100000, false);
-    benchDelete(settings, 100000, true);
+    benchCopy();
+    benchDelete(100000, false);
+    benchDelete(100000, true);
     // The most runs still announced one by one.
-    benchDelete(settings, 1000, true);
+    benchDelete(1000, true);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "presenters/ToolBarPresenter.h"
 #include "util/AppInfo.h"
 #include "util/LogTraceback.h"
+#include "util/StoredValue.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
 #include "views/StatusBarView.h"
@@ -46,14 +47,6 @@ QApplication& application()
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-// A stored value of the wrong type reads as absent: the store may hold anything.
-int storedInt(const QSettings& settings, const QString& key, int fallback)
-{
-    bool ok = false;
-    const int value = settings.value(key).toInt(&ok);
-    return ok ? value : fallback;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, QWidget* parent)
@@ -64,8 +57,8 @@ MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& fi
       m_statusBarView(new StatusBarView(this, StatusBarView::CLEAR_DELAY, m_addresses.download_page)),
       m_session(m_threadPool), m_controlPresenter(new ControlPanelPresenter(m_mainView->control_panel_view,
                                                                             m_mainView->plot_view, m_session, this)),
-      m_dataLoggerPresenter(new DataLoggerPresenter(m_mainView->data_logger_view, settings, this)),
-      m_ivCurvePresenter(new IVCurvePresenter(m_mainView->iv_curve_view, m_session, settings, this))
+      m_dataLoggerPresenter(new DataLoggerPresenter(m_mainView->data_logger_view, this)),
+      m_ivCurvePresenter(new IVCurvePresenter(m_mainView->iv_curve_view, m_session, this))
 {
     connectSignals();
     // The search runs on a worker: the window shows at once and fills the list when done.
@@ -159,7 +152,7 @@ void MainWindow::readWindowConfig()
     m_theme = storedTheme.typeId() == QMetaType::QString ? storedTheme.toString() : QString();
     setTheme();
 
-    if (storedInt(m_settings, QStringLiteral("maximised"), 1) != 0) {
+    if (util::storedInt(m_settings, QStringLiteral("maximised"), 1) != 0) {
         showMaximized();
     } else {
         const QVariant pos = m_settings.value(QStringLiteral("pos"));
@@ -178,12 +171,15 @@ void MainWindow::readWindowConfig()
     }
     m_settings.endGroup();
     // The update check runs before the remaining settings are read.
-    if (m_menuBarPresenter->readMenuConfig(m_settings)) {
+    m_menuBarPresenter->readConfig(m_settings);
+    if (m_menuBarPresenter->getUpdateOnStartup()) {
         checkForUpdates();
     }
-    m_controlPresenter->data_plot_presenter->readPlotConfig(m_settings);
-    m_dataLoggerPresenter->readLogConfig();
-    m_ivCurvePresenter->readIVConfig();
+    for (ConfigurablePresenter* presenter : presenters()) {
+        if (presenter != m_menuBarPresenter) {
+            presenter->readConfig(m_settings);
+        }
+    }
     qCInfo(lcMainWindow) << "Configuration loaded";
 }
 
@@ -196,12 +192,16 @@ void MainWindow::writeWindowConfig()
     m_settings.setValue(QStringLiteral("geometry"), geometry());
     m_settings.setValue(QStringLiteral("theme"), m_theme);
     m_settings.endGroup();
-    m_menuBarPresenter->writeMenuConfig(m_settings);
-    m_controlPresenter->data_plot_presenter->writePlotConfig(m_settings);
-    m_dataLoggerPresenter->writeLogConfig();
-    m_ivCurvePresenter->writeIVConfig();
+    for (const ConfigurablePresenter* presenter : presenters()) {
+        presenter->writeConfig(m_settings);
+    }
     m_settings.sync();
     qCInfo(lcMainWindow) << "Configuration written";
+}
+
+std::array<ConfigurablePresenter*, 5> MainWindow::presenters() const
+{
+    return {m_menuBarPresenter, m_toolBarPresenter, m_controlPresenter, m_dataLoggerPresenter, m_ivCurvePresenter};
 }
 
 void MainWindow::setTheme()
@@ -215,11 +215,9 @@ void MainWindow::setTheme()
         m_theme = themeFromPalette(QApplication::palette());
     }
     qCInfo(lcMainWindow) << "Updating icon and background colours";
-    m_menuBarPresenter->updateTheme(m_theme);
-    m_toolBarPresenter->updateTheme();
-    m_controlPresenter->updateTheme(m_theme);
-    m_dataLoggerPresenter->updateTheme();
-    m_ivCurvePresenter->updateTheme(m_theme);
+    for (ConfigurablePresenter* presenter : presenters()) {
+        presenter->updateTheme(m_theme);
+    }
 }
 
 void MainWindow::toggleTheme()

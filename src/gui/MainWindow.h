@@ -8,10 +8,12 @@
 #include <QPoint>
 #include <QThreadPool>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
 
+class ConfigurablePresenter;
 class ControlPanelPresenter;
 class DataLoggerPresenter;
 class IVCurvePresenter;
@@ -96,6 +98,8 @@ private:
     // Asks whether to close while a pool task runs; true for Yes.
     bool confirmCloseWhileRunning();
     void reportUnhandled(std::exception_ptr failure);
+    // Every presenter that keeps settings or follows the theme, the menu bar's first.
+    std::array<ConfigurablePresenter*, 5> presenters() const;
 
     QSettings& m_settings;
     const util::WebAddresses m_addresses;

@@ -263,8 +263,18 @@ void ControlPanelPresenter::limitError(int channel)
     }
 }
 
+void ControlPanelPresenter::readConfig(QSettings& settings)
+{
+    data_plot_presenter->readConfig(settings);
+}
+
+void ControlPanelPresenter::writeConfig(QSettings& settings) const
+{
+    data_plot_presenter->writeConfig(settings);
+}
+
 void ControlPanelPresenter::updateTheme(const QString& theme)
 {
     view->updateTheme(theme);
-    data_plot_view->updateTheme(theme);
+    data_plot_presenter->updateTheme(theme);
 }

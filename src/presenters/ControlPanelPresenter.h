@@ -6,6 +6,7 @@
 #include "models/data_models/SmuChannelSettings.h"
 #include "models/data_models/SmuProperties.h"
 #include "models/data_models/VsenseSettings.h"
+#include "presenters/ConfigurablePresenter.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ class VsenseChannel;
 // Panels and legends are usable exactly while the session is Idle or Measuring.
 //
 // Threads: GUI thread only. The session relays the loop's signals by queued connection.
-class ControlPanelPresenter : public QObject {
+class ControlPanelPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
@@ -57,7 +58,10 @@ public:
     // LEDs lit means the unit's dark mode is off.
     void toggleLed(bool state);
     void toggleShutter(bool state);
-    void updateTheme(const QString& theme);
+    // The settings are the data plot's; the theme recolours panels, plots and legends.
+    void readConfig(QSettings& settings) override;
+    void writeConfig(QSettings& settings) const override;
+    void updateTheme(const QString& theme) override;
 
     // Whether the measurement loop runs (the session is Measuring).
     bool running() const;

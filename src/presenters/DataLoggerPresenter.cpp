@@ -9,6 +9,7 @@
 #include "models/TableModel.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
+#include "util/StoredValue.h"
 #include "views/data_logger/DataLoggerView.h"
 #include "views/data_logger/LoggerControlView.h"
 #include "views/data_logger/LoggerSaveView.h"
@@ -52,12 +53,12 @@ files::Row fileRow(const QStringList& texts)
 
 }  // namespace
 
-DataLoggerPresenter::DataLoggerPresenter(DataLoggerView* view, QSettings& settings, QObject* parent)
+DataLoggerPresenter::DataLoggerPresenter(DataLoggerView* view, QObject* parent)
     : QObject(parent), table_headers{tr("Timestamp"),           tr("SMU 1 Voltage (V)"), tr("SMU 1 Current (A)"),
                                      tr("SMU 2 Voltage (V)"),   tr("SMU 2 Current (A)"), tr("Vsense 1 Voltage (V)"),
                                      tr("Vsense 2 Voltage (V)")},
-      table_model(new models::TableModel(table_headers, this)), m_view(view), m_settings(settings),
-      m_clock(steadySeconds), m_previousDirectory(QDir::homePath()), m_saveDirectory(QDir::homePath())
+      table_model(new models::TableModel(table_headers, this)), m_view(view), m_clock(steadySeconds),
+      m_previousDirectory(QDir::homePath()), m_saveDirectory(QDir::homePath())
 {
     m_view->table->setModel(table_model);
     refreshMutedColour();
@@ -173,7 +174,7 @@ void DataLoggerPresenter::followSession(models::UnitSession::State state)
     }
 }
 
-void DataLoggerPresenter::updateTheme()
+void DataLoggerPresenter::updateTheme(const QString& /*theme*/)
 {
     m_view->logger_control->updateTheme();
     m_view->save_control->updateTheme();
@@ -398,32 +399,28 @@ void DataLoggerPresenter::clearData()
     m_currentRow = 0;
 }
 
-void DataLoggerPresenter::readLogConfig()
+void DataLoggerPresenter::readConfig(QSettings& settings)
 {
-    m_settings.beginGroup(settingsGroup);
-    const QString previous = m_settings.value(QStringLiteral("previous_directory"), QDir::homePath()).toString();
-    const QString directory = m_settings.value(QStringLiteral("save_directory")).toString();
-    const QString name = m_settings.value(QStringLiteral("file_name")).toString();
-    bool ok = false;
-    int type = m_settings.value(QStringLiteral("file_type"), 0).toInt(&ok);
-    m_settings.endGroup();
+    LoggerSaveView* save = m_view->save_control;
+    settings.beginGroup(settingsGroup);
+    const QString previous = settings.value(QStringLiteral("previous_directory"), QDir::homePath()).toString();
+    const QString directory = settings.value(QStringLiteral("save_directory")).toString();
+    const QString name = settings.value(QStringLiteral("file_name")).toString();
+    const int type = util::storedInt(settings, QStringLiteral("file_type"), 0, 0, save->file_type_combo->count() - 1);
+    settings.endGroup();
 
     m_previousDirectory = previous.isEmpty() ? QDir::homePath() : previous;
-    LoggerSaveView* save = m_view->save_control;
     save->directory_edit->setText(directory);
     save->file_name_edit->setText(name);
-    if (!ok || type < 0 || type >= save->file_type_combo->count()) {
-        type = 0;
-    }
     save->file_type_combo->setCurrentIndex(type);
 }
 
-void DataLoggerPresenter::writeLogConfig()
+void DataLoggerPresenter::writeConfig(QSettings& settings) const
 {
-    m_settings.beginGroup(settingsGroup);
-    m_settings.setValue(QStringLiteral("previous_directory"), m_previousDirectory);
-    m_settings.setValue(QStringLiteral("save_directory"), m_view->save_control->directory_edit->text());
-    m_settings.setValue(QStringLiteral("file_name"), m_fileName);
-    m_settings.setValue(QStringLiteral("file_type"), m_view->save_control->file_type_combo->currentIndex());
-    m_settings.endGroup();
+    settings.beginGroup(settingsGroup);
+    settings.setValue(QStringLiteral("previous_directory"), m_previousDirectory);
+    settings.setValue(QStringLiteral("save_directory"), m_view->save_control->directory_edit->text());
+    settings.setValue(QStringLiteral("file_name"), m_fileName);
+    settings.setValue(QStringLiteral("file_type"), m_view->save_control->file_type_combo->currentIndex());
+    settings.endGroup();
 }

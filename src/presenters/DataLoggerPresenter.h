@@ -3,6 +3,7 @@
 #include "models/UnitSession.h"
 #include "models/data_models/AllSmuData.h"
 #include "models/data_models/LongTime.h"
+#include "presenters/ConfigurablePresenter.h"
 
 #include <QObject>
 #include <QString>
@@ -22,15 +23,15 @@ class TableModel;
 // measurement loop, counts down a logging duration, streams each new row to a file, and
 // saves, copies, deletes and clears the table. GUI thread only: samples and the loop's
 // running state arrive by queued signals.
-class DataLoggerPresenter : public QObject {
+class DataLoggerPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
     // Seconds of a monotonic clock.
     using Clock = std::function<double()>;
 
-    // The view and the settings store must outlive the presenter.
-    DataLoggerPresenter(DataLoggerView* view, QSettings& settings, QObject* parent = nullptr);
+    // The view must outlive the presenter.
+    explicit DataLoggerPresenter(DataLoggerView* view, QObject* parent = nullptr);
 
     // Operations for the main window.
     void logData(const models::AllSmuData& sample);
@@ -41,9 +42,9 @@ public:
     // Running while the session measures; while it sweeps, logging is off and the tab
     // waits (the sweep has switched every channel off).
     void followSession(models::UnitSession::State state);
-    void updateTheme();
-    void readLogConfig();
-    void writeLogConfig();
+    void updateTheme(const QString& theme) override;
+    void readConfig(QSettings& settings) override;
+    void writeConfig(QSettings& settings) const override;
 
     // What the view's controls call.
     void setTimeInterval(const models::LongTime& time);
@@ -92,7 +93,6 @@ private:
     void refreshMutedColour();
 
     DataLoggerView* m_view;
-    QSettings& m_settings;
     Clock m_clock;
 
     bool m_running = false;

@@ -10,6 +10,7 @@
 #include "KelvraWidgets/ToggleSwitch.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
+#include "util/StoredValue.h"
 #include "views/data_plot/DataPlotView.h"
 #include "views/data_plot/PlotControlView.h"
 #include "views/data_plot/PlotTabView.h"
@@ -229,21 +230,16 @@ void DataPlotPresenter::writeRows(const QString& path)
     files::saveToFile(rows, path);
 }
 
-void DataPlotPresenter::readPlotConfig(QSettings& settings)
+void DataPlotPresenter::readConfig(QSettings& settings)
 {
     settings.beginGroup(SETTINGS_GROUP);
-    bool ok = false;
-    int length = settings.value(DATA_LENGTH_KEY, DEFAULT_DATA_LENGTH).toInt(&ok);
+    const int length = util::storedInt(settings, DATA_LENGTH_KEY, DEFAULT_DATA_LENGTH);
     settings.endGroup();
-    if (!ok) {
-        qCWarning(lcDataPlotPresenter) << "stored data_length is not a number; using" << DEFAULT_DATA_LENGTH;
-        length = DEFAULT_DATA_LENGTH;
-    }
     // The box bounds the value and calls updateDataLength only when it changes.
     m_view->plot_controls->data_points_box->setValue(length);
 }
 
-void DataPlotPresenter::writePlotConfig(QSettings& settings) const
+void DataPlotPresenter::writeConfig(QSettings& settings) const
 {
     settings.beginGroup(SETTINGS_GROUP);
     settings.setValue(DATA_LENGTH_KEY, m_dataLength);

@@ -2,6 +2,7 @@
 
 #include "models/data_models/AllSmuData.h"
 #include "models/data_models/SmuProperties.h"
+#include "presenters/ConfigurablePresenter.h"
 #include "presenters/PlotSampleRing.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ class KelvraSMU;
 // buffers or a save for the sake of a redraw.
 //
 // GUI thread only: samples arrive as queued signals from the measurement loop.
-class DataPlotPresenter : public QObject {
+class DataPlotPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
@@ -61,8 +62,8 @@ public:
     quint64 samplesDrawn() const { return m_drawn; }
 
     // The "data_length" setting of group "presenters.DataPlotPresenter" (default 500).
-    void readPlotConfig(QSettings& settings);
-    void writePlotConfig(QSettings& settings) const;
+    void readConfig(QSettings& settings) override;
+    void writeConfig(QSettings& settings) const override;
 
 signals:
     void message_signal(const QString& text);
@@ -74,7 +75,7 @@ public slots:
     void smuConnected(const std::shared_ptr<models::KelvraSMU>& smu, const models::SmuProperties& properties);
     // The unit is gone: the legends' channel controls are disabled; the data stays.
     void smuDisconnected();
-    void updateTheme(const QString& theme);
+    void updateTheme(const QString& theme) override;
     void updateDataLength(int length);
     void setPause(bool pause);
     void showGrid(bool shown);

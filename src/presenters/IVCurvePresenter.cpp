@@ -9,6 +9,7 @@
 #include "models/UnitSession.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
+#include "util/StoredValue.h"
 #include "util/Worker.h"
 #include "views/iv_curve/IVCurveButtonView.h"
 #include "views/iv_curve/IVCurveControlView.h"
@@ -38,20 +39,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIVCurvePresenter, "presenters.IVCurvePresenter")
 
-double storedDouble(const QSettings& settings, const QString& key, double fallback)
-{
-    bool ok = false;
-    const double value = settings.value(key, fallback).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
-int storedInt(const QSettings& settings, const QString& key, int fallback, int low, int high)
-{
-    bool ok = false;
-    const int value = settings.value(key, fallback).toInt(&ok);
-    return ok && value >= low && value <= high ? value : fallback;
-}
-
 void logTrace(const util::ErrorInfo& error)
 {
     qCCritical(lcIVCurvePresenter).noquote()
@@ -60,9 +47,8 @@ void logTrace(const util::ErrorInfo& error)
 
 }  // namespace
 
-IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QSettings& settings,
-                                   QObject* parent)
-    : QObject(parent), m_view(view), m_session(session), m_settings(settings), m_startPath(QDir::homePath()),
+IVCurvePresenter::IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QObject* parent)
+    : QObject(parent), m_view(view), m_session(session), m_startPath(QDir::homePath()),
       m_reader(new IVCurveFileReader(this))
 {
     qRegisterMetaType<models::IVCurveMap>();
@@ -110,51 +96,51 @@ void IVCurvePresenter::updateTheme(const QString& theme)
     m_view->updateTheme(theme);
 }
 
-void IVCurvePresenter::readIVConfig()
+void IVCurvePresenter::readConfig(QSettings& store)
 {
-    m_settings.beginGroup(QLatin1String(SETTINGS_GROUP));
+    store.beginGroup(QLatin1String(SETTINGS_GROUP));
     models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
-    settings.current_range = storedInt(m_settings, QStringLiteral("current_range"), 0, 0, 5);
-    settings.osr = storedInt(m_settings, QStringLiteral("osr"), 5, 1, 9);
-    settings.start_voltage = storedDouble(m_settings, QStringLiteral("start_v"), 0.0);
-    settings.end_voltage = storedDouble(m_settings, QStringLiteral("end_v"), 1.0);
-    settings.step_voltage = storedDouble(m_settings, QStringLiteral("step_v"), 0.01);
-    settings.settle_time = storedDouble(m_settings, QStringLiteral("settle_time"), 0.0);
-    settings.hysteresis = storedInt(m_settings, QStringLiteral("hysteresis"), 0, 0, 1) == 1;
-    settings.secondary_voltage = storedDouble(m_settings, QStringLiteral("secondary_v"), 0.0);
-    settings.step_secondary = storedInt(m_settings, QStringLiteral("step_secondary"), 0, 0, 1) == 1;
-    settings.secondary_start = storedDouble(m_settings, QStringLiteral("secondary_start_v"), settings.secondary_start);
-    settings.secondary_end = storedDouble(m_settings, QStringLiteral("secondary_end_v"), settings.secondary_end);
-    settings.secondary_step = storedDouble(m_settings, QStringLiteral("secondary_step_v"), settings.secondary_step);
-    settings.record_secondary = storedInt(m_settings, QStringLiteral("record_secondary"), 0, 0, 1) == 1;
-    const QString path = m_settings.value(QStringLiteral("start_path"), QDir::homePath()).toString();
+    settings.current_range = util::storedInt(store, QStringLiteral("current_range"), 0, 0, 5);
+    settings.osr = util::storedInt(store, QStringLiteral("osr"), 5, 1, 9);
+    settings.start_voltage = util::storedDouble(store, QStringLiteral("start_v"), 0.0);
+    settings.end_voltage = util::storedDouble(store, QStringLiteral("end_v"), 1.0);
+    settings.step_voltage = util::storedDouble(store, QStringLiteral("step_v"), 0.01);
+    settings.settle_time = util::storedDouble(store, QStringLiteral("settle_time"), 0.0);
+    settings.hysteresis = util::storedFlag(store, QStringLiteral("hysteresis"), false);
+    settings.secondary_voltage = util::storedDouble(store, QStringLiteral("secondary_v"), 0.0);
+    settings.step_secondary = util::storedFlag(store, QStringLiteral("step_secondary"), false);
+    settings.secondary_start = util::storedDouble(store, QStringLiteral("secondary_start_v"), settings.secondary_start);
+    settings.secondary_end = util::storedDouble(store, QStringLiteral("secondary_end_v"), settings.secondary_end);
+    settings.secondary_step = util::storedDouble(store, QStringLiteral("secondary_step_v"), settings.secondary_step);
+    settings.record_secondary = util::storedFlag(store, QStringLiteral("record_secondary"), false);
+    const QString path = store.value(QStringLiteral("start_path"), QDir::homePath()).toString();
     m_startPath = path.isEmpty() ? QDir::homePath() : path;
-    const bool logCurrent = storedInt(m_settings, QStringLiteral("log_current"), 0, 0, 1) == 1;
-    m_settings.endGroup();
+    const bool logCurrent = util::storedFlag(store, QStringLiteral("log_current"), false);
+    store.endGroup();
     m_view->iv_curve_control->setting_view->setSettings(settings);
     m_view->iv_curve_plot->setLogCurrent(logCurrent);
 }
 
-void IVCurvePresenter::writeIVConfig()
+void IVCurvePresenter::writeConfig(QSettings& store) const
 {
     const models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
-    m_settings.beginGroup(QLatin1String(SETTINGS_GROUP));
-    m_settings.setValue(QStringLiteral("current_range"), settings.current_range);
-    m_settings.setValue(QStringLiteral("osr"), settings.osr);
-    m_settings.setValue(QStringLiteral("start_v"), settings.start_voltage);
-    m_settings.setValue(QStringLiteral("end_v"), settings.end_voltage);
-    m_settings.setValue(QStringLiteral("step_v"), settings.step_voltage);
-    m_settings.setValue(QStringLiteral("settle_time"), settings.settle_time);
-    m_settings.setValue(QStringLiteral("hysteresis"), settings.hysteresis ? 1 : 0);
-    m_settings.setValue(QStringLiteral("secondary_v"), settings.secondary_voltage);
-    m_settings.setValue(QStringLiteral("step_secondary"), settings.step_secondary ? 1 : 0);
-    m_settings.setValue(QStringLiteral("secondary_start_v"), settings.secondary_start);
-    m_settings.setValue(QStringLiteral("secondary_end_v"), settings.secondary_end);
-    m_settings.setValue(QStringLiteral("secondary_step_v"), settings.secondary_step);
-    m_settings.setValue(QStringLiteral("record_secondary"), settings.record_secondary ? 1 : 0);
-    m_settings.setValue(QStringLiteral("start_path"), m_startPath);
-    m_settings.setValue(QStringLiteral("log_current"), m_view->iv_curve_plot->logCurrent() ? 1 : 0);
-    m_settings.endGroup();
+    store.beginGroup(QLatin1String(SETTINGS_GROUP));
+    store.setValue(QStringLiteral("current_range"), settings.current_range);
+    store.setValue(QStringLiteral("osr"), settings.osr);
+    store.setValue(QStringLiteral("start_v"), settings.start_voltage);
+    store.setValue(QStringLiteral("end_v"), settings.end_voltage);
+    store.setValue(QStringLiteral("step_v"), settings.step_voltage);
+    store.setValue(QStringLiteral("settle_time"), settings.settle_time);
+    store.setValue(QStringLiteral("hysteresis"), settings.hysteresis ? 1 : 0);
+    store.setValue(QStringLiteral("secondary_v"), settings.secondary_voltage);
+    store.setValue(QStringLiteral("step_secondary"), settings.step_secondary ? 1 : 0);
+    store.setValue(QStringLiteral("secondary_start_v"), settings.secondary_start);
+    store.setValue(QStringLiteral("secondary_end_v"), settings.secondary_end);
+    store.setValue(QStringLiteral("secondary_step_v"), settings.secondary_step);
+    store.setValue(QStringLiteral("record_secondary"), settings.record_secondary ? 1 : 0);
+    store.setValue(QStringLiteral("start_path"), m_startPath);
+    store.setValue(QStringLiteral("log_current"), m_view->iv_curve_plot->logCurrent() ? 1 : 0);
+    store.endGroup();
 }
 
 QString IVCurvePresenter::curveLabel(int number, const QString& entered_label)

@@ -3,6 +3,7 @@
 #include "models/IVCurveModel.h"
 #include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
+#include "presenters/ConfigurablePresenter.h"
 #include "presenters/IVCurveData.h"
 #include "presenters/IVCurveFileReader.h"
 #include "presenters/IVSweepProgress.h"
@@ -42,20 +43,20 @@ class UnitSession;
 // GUI thread only. The sweep runs on the pool; its reports arrive here by queued
 // connection. The runner's stop request is the one thing written from here while the pool
 // thread reads it (IVCurveModel says how); it is cleared here before each sweep is handed
-// over, so one request always ends the sweep. The view, session and settings store must
-// outlive the presenter, and the session's pool must be drained before it goes.
-class IVCurvePresenter : public QObject {
+// over, so one request always ends the sweep. The view and session must outlive the
+// presenter, and the session's pool must be drained before it goes.
+class IVCurvePresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
     static constexpr const char* SETTINGS_GROUP = "presenters.IVCurvePresenter";
 
-    IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QSettings& settings, QObject* parent = nullptr);
+    IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QObject* parent = nullptr);
     ~IVCurvePresenter() override;
 
-    void updateTheme(const QString& theme);
-    void readIVConfig();
-    void writeIVConfig();
+    void updateTheme(const QString& theme) override;
+    void readConfig(QSettings& settings) override;
+    void writeConfig(QSettings& settings) const override;
 
     // From startMeasurement() until the sweep's last report has arrived.
     bool measurementRunning() const { return m_running; }
@@ -129,7 +130,6 @@ private:
 
     IVCurveView* m_view;
     models::UnitSession& m_session;
-    QSettings& m_settings;
     models::IVCurveModel m_model;
     int m_plotNumber = 0;
     IVCurveDataMap m_plotItems;

@@ -1,5 +1,6 @@
 #include "presenters/MenuBarPresenter.h"
 
+#include "util/StoredValue.h"
 #include "views/AboutView.h"
 #include "views/LicenseView.h"
 #include "views/MenuBarView.h"
@@ -49,19 +50,14 @@ MenuBarPresenter::MenuBarPresenter(MenuBarView* menu_view, QUrl manual_page, con
 
 MenuBarPresenter::~MenuBarPresenter() = default;
 
-bool MenuBarPresenter::readMenuConfig(QSettings& settings)
+void MenuBarPresenter::readConfig(QSettings& settings)
 {
     settings.beginGroup(settingsGroup);
-    // A stored value of the wrong type reads as the default: the store may hold anything.
-    bool ok = false;
-    const int stored = settings.value(updateOnStartupKey, 0).toInt(&ok);
+    view->start_up_action->setChecked(util::storedInt(settings, updateOnStartupKey, 0) != 0);
     settings.endGroup();
-    const bool updateOnStartup = ok && stored != 0;
-    view->start_up_action->setChecked(updateOnStartup);
-    return updateOnStartup;
 }
 
-void MenuBarPresenter::writeMenuConfig(QSettings& settings) const
+void MenuBarPresenter::writeConfig(QSettings& settings) const
 {
     settings.beginGroup(settingsGroup);
     settings.setValue(updateOnStartupKey, getUpdateOnStartup() ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/UnitSession.h"
+#include "presenters/ConfigurablePresenter.h"
 #include "presenters/LicenseFile.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class QSettings;
 // The logic of the menu bar. It owns the About and License windows, built once here and only
 // shown and hidden afterwards, opens the manual and keeps the update-on-start-up setting; the
 // rest becomes signals for the main window. GUI thread only.
-class MenuBarPresenter : public QObject {
+class MenuBarPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
@@ -28,16 +29,16 @@ public:
     ~MenuBarPresenter() override;
 
     // Reads "update_on_startup" (default 0) of the group "presenters.MenuBarPresenter" into the
-    // check mark and returns it: true means the main window checks for updates now.
-    bool readMenuConfig(QSettings& settings);
-    void writeMenuConfig(QSettings& settings) const;
+    // check mark; getUpdateOnStartup() then says whether the main window checks for updates.
+    void readConfig(QSettings& settings) override;
+    void writeConfig(QSettings& settings) const override;
     bool getUpdateOnStartup() const;
 
     // Searching is only offered while no unit is connected.
     void smuConnected(bool connected);
     // Search follows the session: offered only while it is Closed.
     void followSession(models::UnitSession::State state);
-    void updateTheme(const QString& theme);
+    void updateTheme(const QString& theme) override;
     // Lets the application end when the main window closes.
     void closeChildWindows();
 

@@ -115,7 +115,7 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
     setEnabled(state != State::Resetting && state != State::Sweeping);
 }
 
-void ToolBarPresenter::updateTheme()
+void ToolBarPresenter::updateTheme(const QString& /*theme*/)
 {
     m_view->updateTheme();
 }

@@ -2,6 +2,7 @@
 
 #include "models/UnitSession.h"
 #include "models/data_models/SmuUnitSettings.h"
+#include "presenters/ConfigurablePresenter.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +18,7 @@ class UnitSearch;
 // The logic of the tool bar: it searches for units, fills the address list and turns the
 // user's clicks into signals for the main window. It never talks to the unit itself.
 // GUI thread only; the search itself runs on a worker, and the bar stays usable meanwhile.
-class ToolBarPresenter : public QObject {
+class ToolBarPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
@@ -38,7 +39,10 @@ public:
     // Usable while the session has a unit to itself or none; Closed shows the bar
     // disconnected without signalling.
     void followSession(models::UnitSession::State state);
-    void updateTheme();
+    // The bar stores nothing of its own: the unit's switches are read from the unit.
+    void readConfig(QSettings& /*settings*/) override {}
+    void writeConfig(QSettings& /*settings*/) const override {}
+    void updateTheme(const QString& theme) override;
 
     // "R4417-7 (COM3)" for board number 7 at COM3, and back.
     static QString entryText(int board_number, const QString& address);

@@ -10,8 +10,6 @@
 #include "views/data_logger/LoggerSaveView.h"
 
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -23,10 +21,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: logger_stream_child DIRECTORY NAME\n");
         return 2;
     }
-    QTemporaryDir settingsDir;
-    QSettings settings(settingsDir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
     DataLoggerView view;
-    DataLoggerPresenter presenter(&view, settings);
+    DataLoggerPresenter presenter(&view);
     double now = 0.0;
     presenter.setClock([&now] { return now; });
     view.save_control->directory_edit->setText(args[1]);

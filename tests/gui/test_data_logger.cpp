@@ -69,8 +69,7 @@ const QByteArray csvHeader("Timestamp,SMU 1 Voltage (V),SMU 1 Current (A),SMU 2 
 
 // One tab with its presenter, a clock the test moves and dialogs the test answers.
 struct Tab {
-    explicit Tab(QSettings& settings)
-        : dialogs(std::make_shared<ScriptedDialogs>()), view(nullptr, dialogs), presenter(&view, settings)
+    Tab() : dialogs(std::make_shared<ScriptedDialogs>()), view(nullptr, dialogs), presenter(&view)
     {
         presenter.setClock([this] { return now; });
         view.resize(1200, 500);
@@ -119,7 +118,6 @@ class TestDataLogger : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
 
     QString scratchDir(const QString& name)
     {
@@ -128,11 +126,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void rowsKeepTheIntervalWhateverTheSampleRate_data()
     {
@@ -150,7 +144,7 @@ private slots:
         QFETCH(double, interval);
         QFETCH(double, period);
         QFETCH(QList<int>, logged);
-        Tab tab(*m_settings);
+        Tab tab;
         tab.view.logger_control->interval_spinbox->second_spinbox->setValue(interval);
         QCOMPARE(tab.presenter.timeInterval(), interval);
         tab.presenter.setMeasurementRunning(true);
@@ -179,7 +173,7 @@ private slots:
 
     void timedLoggingCountsDownAndEnds()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         StatusBarView statusBar;
         connect(&tab.presenter, &DataLoggerPresenter::logging_signal, &statusBar, &StatusBarView::setLoggingStatus);
         QSignalSpy logging(&tab.presenter, &DataLoggerPresenter::logging_signal);
@@ -218,7 +212,7 @@ private slots:
 
     void countdownRestsAtZero()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.setDuration(3);
         tab.presenter.setMeasurementRunning(true);
         tab.presenter.setLogData(true);
@@ -232,7 +226,7 @@ private slots:
 
     void loopStoppingAndStartingDuringTimedLogging()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.setDuration(10);
         tab.presenter.setLogData(true);
         QCOMPARE(tab.countdown(), QString());  // logging on, but no loop yet
@@ -266,7 +260,7 @@ private slots:
 
     void channelsOffAreDashedGreyedAndWritten()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         const QString dir = scratchDir(QStringLiteral("dashes"));
         tab.stream(dir, QStringLiteral("run"));
         QVERIFY(tab.presenter.isStreaming());
@@ -301,7 +295,7 @@ private slots:
         QFETCH(int, typeIndex);
         QFETCH(QByteArray, existing);
         QFETCH(QByteArray, expected);
-        Tab tab(*m_settings);
+        Tab tab;
         const QString dir = scratchDir(QStringLiteral("stream%1").arg(QTest::currentDataTag()));
         const QString path = dir + (typeIndex == 0 ? QStringLiteral("/log.csv") : QStringLiteral("/log.txt"));
         QFile::remove(path);
@@ -400,7 +394,7 @@ private slots:
         ::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.csv")).constData(), 0666);
         QFile::link(QStringLiteral("/dev/null"), dir + QStringLiteral("/device.csv"));
 
-        Tab tab(*m_settings);
+        Tab tab;
         QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
         {
             const Unprivileged asUser;
@@ -427,7 +421,7 @@ private slots:
         QFETCH(QString, fault);
         const QString dir = scratchDir(QStringLiteral("append-") + fault);
         const QString path = dir + QStringLiteral("/log.csv");
-        Tab tab(*m_settings);
+        Tab tab;
         QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
         tab.presenter.setLogData(true);
         tab.stream(dir, QStringLiteral("log"));
@@ -488,7 +482,7 @@ private slots:
         using Cells = QList<QPair<int, int>>;
         QFETCH(Cells, cells);
         QFETCH(QString, text);
-        Tab tab(*m_settings);
+        Tab tab;
         tab.presenter.setLogData(true);
         for (const double v : {1.0, 2.0, 3.0, 0.0}) {
             tab.now += 1.0;
@@ -501,7 +495,7 @@ private slots:
 
     void copyKeyWithNothingSelectedKeepsTheClipboard()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.presenter.setLogData(true);
         tab.presenter.logData(sample(1.0));
         tab.view.show();
@@ -540,7 +534,7 @@ private slots:
         QFETCH(Cells, cells);
         QFETCH(bool, yes);
         QFETCH(QStringList, left);
-        Tab tab(*m_settings);
+        Tab tab;
         tab.presenter.setLogData(true);
         for (int n = 1; n <= 6; ++n) {
             tab.now += 1.0;
@@ -570,7 +564,7 @@ private slots:
     void scatteredRowsGoAndTheViewStays()
     {
         QFETCH(int, runs);
-        Tab tab(*m_settings);
+        Tab tab;
         tab.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab.view));
         tab.presenter.setLogData(true);
@@ -609,7 +603,7 @@ private slots:
 
     void clearingTheTable()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.presenter.setLogData(true);
         tab.presenter.logData(sample(1.0));
         tab.dialogs->yes = false;
@@ -659,7 +653,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("yesterday's table\n");
         old.close();
-        Tab tab(*m_settings);
+        Tab tab;
         QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
         tab.presenter.setLogData(true);
         tab.presenter.logData(sample(1.0));
@@ -687,7 +681,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, message);
         const QString dir = scratchDir(QStringLiteral("save-") + QString::number(qHash(typed)));
-        Tab tab(*m_settings);
+        Tab tab;
         QSignalSpy errors(&tab.presenter, &DataLoggerPresenter::error_signal);
         QSignalSpy messages(&tab.presenter, &DataLoggerPresenter::message_signal);
         tab.presenter.setLogData(true);
@@ -737,8 +731,8 @@ private slots:
         QSettings store(m_dir.filePath(QStringLiteral("roundtrip.ini")), QSettings::IniFormat);
         {
             // Nothing stored: the directory field is emptied, the save dialog opens at home.
-            Tab tab(store);
-            tab.presenter.readLogConfig();
+            Tab tab;
+            tab.presenter.readConfig(store);
             QCOMPARE(tab.view.save_control->directory_edit->text(), QString());
             QCOMPARE(tab.presenter.saveDirectory(), QString());
             QCOMPARE(tab.presenter.previousDirectory(), QDir::homePath());
@@ -749,7 +743,7 @@ private slots:
             tab.view.save_control->file_type_combo->setCurrentIndex(1);
             tab.dialogs->saveAnswer = {dir + QStringLiteral("/t.csv"), QString()};
             tab.view.logger_control->save_action->trigger();
-            tab.presenter.writeLogConfig();
+            tab.presenter.writeConfig(store);
         }
         store.sync();
         store.beginGroup(QStringLiteral("presenters.DataLoggerPresenter"));
@@ -757,8 +751,8 @@ private slots:
         QCOMPARE(store.value(QStringLiteral("save_directory")).toString(), dir);
         store.endGroup();
 
-        Tab tab(store);
-        tab.presenter.readLogConfig();
+        Tab tab;
+        tab.presenter.readConfig(store);
         QCOMPARE(tab.view.save_control->directory_edit->text(), dir);
         QCOMPARE(tab.presenter.saveDirectory(), dir);
         QCOMPARE(tab.presenter.fileName(), QStringLiteral("night run"));
@@ -773,13 +767,13 @@ private slots:
 
         // A stored type out of range falls back to CSV.
         store.setValue(QStringLiteral("presenters.DataLoggerPresenter/file_type"), 7);
-        tab.presenter.readLogConfig();
+        tab.presenter.readConfig(store);
         QCOMPARE(tab.view.save_control->file_type_combo->currentIndex(), 0);
     }
 
     void ivHandOverSwitchesLoggingOff()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         StatusBarView statusBar;
         connect(&tab.presenter, &DataLoggerPresenter::logging_signal, &statusBar, &StatusBarView::setLoggingStatus);
         QSignalSpy logging(&tab.presenter, &DataLoggerPresenter::logging_signal);
@@ -809,7 +803,7 @@ private slots:
 
     void timeFieldsAreNarrowed()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         LoggerControlView* control = tab.view.logger_control;
         QCOMPARE(control->interval_spinbox->second_spinbox->minimum(), 1.0);
         QCOMPARE(control->interval_spinbox->second_spinbox->value(), 1.0);
@@ -830,7 +824,7 @@ private slots:
 
     void fileTypeTextGivesTheExtension()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.presenter.setFileType(QStringLiteral("Text (Tab delimited) (.txt)"));
         QCOMPARE(tab.presenter.fileType(), QStringLiteral("txt"));
         tab.presenter.setFileType(QStringLiteral("CSV (Comma delimited) (.csv)"));
@@ -839,7 +833,7 @@ private slots:
 
     void directoryButtonAsksForAFolder()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         const QString dir = scratchDir(QStringLiteral("chosen"));
         tab.view.save_control->directory_edit->clear();
         tab.dialogs->directoryAnswer = QString();
@@ -855,7 +849,7 @@ private slots:
 
     void contextMenuOffersCopyAndDelete()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         std::unique_ptr<QMenu> menu(tab.view.makeContextMenu());
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), 2);
@@ -875,7 +869,7 @@ private slots:
 
     void everyControlHasANameAndTakesTheKeyboard()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab.view));
         QStringList unnamed;
@@ -909,7 +903,7 @@ private slots:
 
     void rowNumbersKeepTheirWidthAndRowsTheirHeight()
     {
-        Tab tab(*m_settings);
+        Tab tab;
         tab.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab.view));
         QHeaderView* numbers = tab.view.table->verticalHeader();

@@ -655,11 +655,11 @@ void TestDataPlot::settingsRoundTrip()
         QSettings settings(file, QSettings::IniFormat);
         Tab tab;
         tab.feed(1, 700);
-        tab.presenter->readPlotConfig(settings);
+        tab.presenter->readConfig(settings);
         QCOMPARE(tab.presenter->dataLength(), expected);
         QCOMPARE(tab.view->plot_controls->data_points_box->value(), expected);
         QCOMPARE(tab.presenter->sampleCount(), std::min(expected, 500));
-        tab.presenter->writePlotConfig(settings);
+        tab.presenter->writeConfig(settings);
     }
     QSettings settings(file, QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("presenters.DataPlotPresenter/data_length")).toInt(), expected);

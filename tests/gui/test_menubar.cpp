@@ -235,20 +235,22 @@ private slots:
         auto settings = store(QStringLiteral("round-trip"));
         {
             Menu menu;
-            QVERIFY(!menu.presenter.readMenuConfig(*settings));
+            menu.presenter.readConfig(*settings);
+            QVERIFY(!menu.presenter.getUpdateOnStartup());
             QVERIFY(!menu.view.start_up_action->isChecked());
             menu.view.start_up_action->trigger();
             QVERIFY(menu.presenter.getUpdateOnStartup());
-            menu.presenter.writeMenuConfig(*settings);
+            menu.presenter.writeConfig(*settings);
         }
         settings->sync();
         QCOMPARE(settings->value("presenters.MenuBarPresenter/update_on_startup").toString(), QStringLiteral("1"));
         {
             Menu menu;
-            QVERIFY(menu.presenter.readMenuConfig(*settings));
+            menu.presenter.readConfig(*settings);
+            QVERIFY(menu.presenter.getUpdateOnStartup());
             QVERIFY(menu.view.start_up_action->isChecked());
             menu.view.start_up_action->trigger();
-            menu.presenter.writeMenuConfig(*settings);
+            menu.presenter.writeConfig(*settings);
         }
         QCOMPARE(settings->value("presenters.MenuBarPresenter/update_on_startup").toInt(), 0);
         QVERIFY(settings->group().isEmpty());
@@ -260,7 +262,8 @@ private slots:
         settings->setValue("presenters.MenuBarPresenter/update_on_startup", "often");
         Menu menu;
         menu.view.start_up_action->setChecked(true);
-        QVERIFY(!menu.presenter.readMenuConfig(*settings));
+        menu.presenter.readConfig(*settings);
+        QVERIFY(!menu.presenter.getUpdateOnStartup());
         QVERIFY(!menu.view.start_up_action->isChecked());
     }
 
@@ -524,7 +527,8 @@ private slots:
         MenuBarView view;
         MenuBarPresenter presenter(&view, manualPage, file);
         QCOMPARE(presenter.license_view->license_box->toPlainText(), file.text());
-        QVERIFY(!presenter.readMenuConfig(*store(QStringLiteral("missing-license"))));
+        presenter.readConfig(*store(QStringLiteral("missing-license")));
+        QVERIFY(!presenter.getUpdateOnStartup());
     }
 };
 

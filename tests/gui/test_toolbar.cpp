@@ -206,7 +206,7 @@ private slots:
         QPalette palette = QApplication::palette();
         palette.setColor(QPalette::ButtonText, QColor(0x12, 0x9a, 0x34));
         QApplication::setPalette(palette);
-        bar.presenter.updateTheme();
+        bar.presenter.updateTheme(QStringLiteral("light"));
         QCOMPARE(bar.view.icon_colour, QColor(0x12, 0x9a, 0x34));
         QCOMPARE(iconImage(action->icon()), iconImage(expectedIcon(glyphs, QColor(0x12, 0x9a, 0x34))));
         QVERIFY(iconImage(action->icon()) != before);

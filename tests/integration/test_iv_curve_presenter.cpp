@@ -159,7 +159,7 @@ private slots:
         m_session = std::make_unique<models::UnitSession>(*m_pool);
         m_dialogs = std::make_shared<ScriptedDialogs>();
         m_view = std::make_unique<IVCurveView>(nullptr, m_dialogs);
-        m_presenter = std::make_unique<IVCurvePresenter>(m_view.get(), *m_session, *m_settings);
+        m_presenter = std::make_unique<IVCurvePresenter>(m_view.get(), *m_session);
         m_view->show();
     }
 
@@ -404,7 +404,7 @@ private slots:
 
         // A second presenter on the same session, as a second tab would be.
         IVCurveView otherView;
-        IVCurvePresenter other(&otherView, *m_session, *m_settings);
+        IVCurvePresenter other(&otherView, *m_session);
         QSignalSpy errors(&other, &IVCurvePresenter::error_signal);
         QSignalSpy finished(&other, &IVCurvePresenter::finished_signal);
         other.startMeasurement();
@@ -856,7 +856,7 @@ private slots:
 
     void settingsAreKeptInTheirGroup()
     {
-        m_presenter->readIVConfig();
+        m_presenter->readConfig(*m_settings);
         // Nothing stored: the defaults.
         models::IVCurveSettings shown = settingView()->getSettings();
         QCOMPARE(shown.current_range, 0);
@@ -875,15 +875,15 @@ private slots:
         settingView()->current_range_box->setCurrentIndex(5);
         settingView()->secondary_v_spinbox->setValue(-0.5);
         m_view->iv_curve_plot->log_current_action->trigger();
-        m_presenter->writeIVConfig();
+        m_presenter->writeConfig(*m_settings);
         m_settings->sync();
         QCOMPARE(m_settings->value(QStringLiteral("presenters.IVCurvePresenter/hysteresis")).toInt(), 1);
         QCOMPARE(m_settings->value(QStringLiteral("presenters.IVCurvePresenter/osr")).toInt(), 3);
         QCOMPARE(m_settings->value(QStringLiteral("presenters.IVCurvePresenter/log_current")).toInt(), 1);
 
         IVCurveView view;
-        IVCurvePresenter restored(&view, *m_session, *m_settings);
-        restored.readIVConfig();
+        IVCurvePresenter restored(&view, *m_session);
+        restored.readConfig(*m_settings);
         shown = view.iv_curve_control->setting_view->getSettings();
         QCOMPARE(shown.current_range, 5);
         QCOMPARE(shown.osr, 3);
