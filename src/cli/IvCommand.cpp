@@ -105,7 +105,7 @@ ExitCode IvCommand::run()
     models::IVCurveFamily measured;
     std::optional<models::IVCurveFamily> result;
     std::optional<util::ErrorInfo> failure;
-    bool communicationFailed = false;
+    bool unitLost = false;
 
     auto* worker = new util::Worker([&model, smu, settings](util::WorkerSignals& workerSignals) {
         // A reply that is not a number is the unit's fault, as everywhere else on the command line.
@@ -136,7 +136,7 @@ ExitCode IvCommand::run()
                      [&](const QVariant& value) { result = value.value<models::IVCurveFamily>(); });
     QObject::connect(sweepSignals, &util::WorkerSignals::comm_error, &receiver, [&](const util::ErrorInfo& info) {
         failure = info;
-        communicationFailed = true;
+        unitLost = true;
     });
     QObject::connect(sweepSignals, &util::WorkerSignals::error, &receiver,
                      [&](const util::ErrorInfo& info) { failure = info; });
@@ -165,7 +165,7 @@ ExitCode IvCommand::run()
         }
     }
     if (failure) {
-        if (communicationFailed) {
+        if (unitLost) {
             m_console.error(QStringLiteral("communication with the unit failed: %1").arg(failure->message));
         } else {
             m_console.error(QStringLiteral("the sweep failed: %1: %2").arg(failure->title, failure->message));
@@ -174,7 +174,7 @@ ExitCode IvCommand::run()
             m_console.note(
                 QStringLiteral("The %1 points measured before the failure were written.").arg(measuredPoints));
         }
-        return communicationFailed ? CommunicationFailure : InternalFailure;
+        return unitLost ? CommunicationFailure : InternalFailure;
     }
     if (m_interrupts.received() != 0) {
         return exitCodeForSignal(m_interrupts.received());

@@ -25,14 +25,14 @@ struct LoopOutcome {
     bool stopping = false;
     bool disconnected = false;
     bool limitTripped = false;
-    bool communicationFailed = false;
+    bool unitLost = false;
     bool otherFailure = false;
     bool outputFailed = false;
 };
 
 ExitCode exitCode(const LoopOutcome& outcome, int interruptSignal)
 {
-    if (outcome.communicationFailed) {
+    if (outcome.unitLost) {
         return CommunicationFailure;
     }
     if (outcome.outputFailed) {
@@ -186,7 +186,7 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
         m_console.error(QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(channel));
     });
     QObject::connect(loopSignals, &models::MeasureSignals::com_error, &receiver, [&](const util::ErrorInfo& info) {
-        outcome.communicationFailed = true;
+        outcome.unitLost = true;
         m_console.error(QStringLiteral("communication with the unit failed: %1").arg(info.message));
     });
     QObject::connect(loopSignals, &models::MeasureSignals::error, &receiver, [&](const util::ErrorInfo& info) {

@@ -368,7 +368,7 @@ UnitSession::Applied UnitSession::apply(PendingCall call)
     return Applied::Performed;
 }
 
-bool UnitSession::requestDisconnect()
+bool UnitSession::disconnectSmu()
 {
     if (!m_loop) {
         return false;
@@ -387,12 +387,12 @@ void UnitSession::close()
     dropPendingTask();
     if (m_state == State::Measuring && m_loop) {
         // Closed once the loop has switched every channel off: the panels stay until then.
-        static_cast<void>(requestDisconnect());
+        static_cast<void>(disconnectSmu());
         m_closing = true;
         return;
     }
     if (m_state == State::Sweeping) {
-        static_cast<void>(requestDisconnect());
+        static_cast<void>(disconnectSmu());
     } else if (m_state == State::Idle) {
         emit disconnected();
     }
@@ -479,7 +479,7 @@ const util::WorkerSignals* UnitSession::startTask(Task task)
     setState(State::Sweeping);
     if (measuring) {
         // The loop switches every channel off and ends; the task starts when it has.
-        static_cast<void>(requestDisconnect());
+        static_cast<void>(disconnectSmu());
     } else {
         // After the caller has connected the task's signals.
         QMetaObject::invokeMethod(this, &UnitSession::startPendingTask, Qt::QueuedConnection);

@@ -113,7 +113,7 @@ public:
     // Nothing more is taken from then on.
     void close();
     // The part of close() that ends the loop; false when no loop runs and nothing is sent.
-    bool requestDisconnect();
+    bool disconnectSmu();
 
     // Switches every channel off and resets the unit on the pool, through the running loop
     // or a one-off task; `reset` with the unit's address, then the unit is opened again. A

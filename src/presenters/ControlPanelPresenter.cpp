@@ -135,17 +135,13 @@ void ControlPanelPresenter::routeChannelPresenters()
         connect(
             presenter, &SmuChannelPresenter::smu_toggle, this,
             qOverload<models::SmuChannel*, const models::SmuChannelSettings&>(&ControlPanelPresenter::toggleChannel));
-        connect(presenter, &SmuChannelPresenter::voltage, this, &ControlPanelPresenter::changeSetting);
-        connect(presenter, &SmuChannelPresenter::i_range, this, &ControlPanelPresenter::changeSetting);
-        connect(presenter, &SmuChannelPresenter::osr, this, &ControlPanelPresenter::changeSetting);
-        connect(presenter, &SmuChannelPresenter::v_limit, this, &ControlPanelPresenter::changeSetting);
-        connect(presenter, &SmuChannelPresenter::i_limit, this, &ControlPanelPresenter::changeSetting);
+        connect(presenter, &SmuChannelPresenter::setting_signal, this, &ControlPanelPresenter::changeSetting);
     }
     for (VsensePresenter* presenter : {m_vsense1Presenter.get(), m_vsense2Presenter.get()}) {
         connect(
             presenter, &VsensePresenter::toggle, this,
             qOverload<models::VsenseChannel*, const models::VsenseSettings&>(&ControlPanelPresenter::toggleChannel));
-        connect(presenter, &VsensePresenter::osr, this, &ControlPanelPresenter::changeSetting);
+        connect(presenter, &VsensePresenter::setting_signal, this, &ControlPanelPresenter::changeSetting);
     }
 }
 

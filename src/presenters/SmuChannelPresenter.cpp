@@ -54,7 +54,7 @@ void SmuChannelPresenter::toggleSmu(bool checked)
 
 void SmuChannelPresenter::changeVoltage(double v)
 {
-    emit voltage({key("voltage"), [channel = smu_channel, v] { channel->setVoltage(v); }});
+    emit setting_signal({key("voltage"), [channel = smu_channel, v] { channel->setVoltage(v); }});
 }
 
 void SmuChannelPresenter::changeCurrentRange(int index)
@@ -67,10 +67,10 @@ void SmuChannelPresenter::changeCurrentRange(int index)
     // the range (and may have asked for its limit before the range went out), so the limit
     // it shows goes after the range: the unit ends on what the panel shows.
     const double limit = view->current_limit_spinbox->value();
-    emit i_range({key("i_range"), [channel = smu_channel, range, limit] {
-                      channel->setIRange(range);
-                      channel->setCurrentLimit(limit);
-                  }});
+    emit setting_signal({key("i_range"), [channel = smu_channel, range, limit] {
+                             channel->setIRange(range);
+                             channel->setCurrentLimit(limit);
+                         }});
 }
 
 void SmuChannelPresenter::changeOsr(int index)
@@ -79,16 +79,16 @@ void SmuChannelPresenter::changeOsr(int index)
         return;
     }
     const int code = index + 1;
-    emit osr({key("osr"), [channel = smu_channel, code] { channel->setOsr(code); }});
+    emit setting_signal({key("osr"), [channel = smu_channel, code] { channel->setOsr(code); }});
 }
 
 void SmuChannelPresenter::changeVoltageLimit(double v)
 {
-    emit v_limit({key("v_limit"), [channel = smu_channel, v] { channel->setVoltageLimit(v); }});
+    emit setting_signal({key("v_limit"), [channel = smu_channel, v] { channel->setVoltageLimit(v); }});
 }
 
 void SmuChannelPresenter::changeCurrentLimit()
 {
     const double limit = view->current_limit_spinbox->value();
-    emit i_limit({key("i_limit"), [channel = smu_channel, limit] { channel->setCurrentLimit(limit); }});
+    emit setting_signal({key("i_limit"), [channel = smu_channel, limit] { channel->setCurrentLimit(limit); }});
 }

@@ -37,16 +37,13 @@ signals:
     // The panel's power button was clicked: the channel and everything the panel shows,
     // `enabled` being the button's state now.
     void smu_toggle(models::SmuChannel* channel, const models::SmuChannelSettings& settings);
-    // setVoltage(V), "<ch>.voltage".
-    void voltage(const models::PendingCall& call);
-    // setIRange(range 1 to 5), then setCurrentLimit(the field's limit), "<ch>.i_range".
-    void i_range(const models::PendingCall& call);
-    // setOsr(code 1 to 9), "<ch>.osr".
-    void osr(const models::PendingCall& call);
-    // setVoltageLimit(V), "<ch>.v_limit".
-    void v_limit(const models::PendingCall& call);
-    // setCurrentLimit(A), "<ch>.i_limit".
-    void i_limit(const models::PendingCall& call);
+    // A setting the user changed on the panel, keyed by what it sets:
+    //   "<ch>.voltage"  setVoltage(V)
+    //   "<ch>.i_range"  setIRange(range 1 to 5), then setCurrentLimit(the field's limit)
+    //   "<ch>.osr"      setOsr(code 1 to 9)
+    //   "<ch>.v_limit"  setVoltageLimit(V)
+    //   "<ch>.i_limit"  setCurrentLimit(A)
+    void setting_signal(const models::PendingCall& call);
 
 public slots:
     // Texts from readingText; a channel that is off shows "--.---" with the units given.

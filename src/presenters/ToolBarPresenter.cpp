@@ -15,7 +15,7 @@ ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDevice
     connect(m_search, &finder::UnitSearch::finished, this, &ToolBarPresenter::showUnits);
     // triggered fires for clicks only; toggled, which the view follows, for every change.
     connect(m_view->search_action, &QAction::triggered, this, &ToolBarPresenter::findDevices);
-    connect(m_view->connect_action, &QAction::triggered, this, &ToolBarPresenter::connectClicked);
+    connect(m_view->connect_action, &QAction::triggered, this, &ToolBarPresenter::connectTriggered);
     connect(m_view->reset_action, &QAction::triggered, this, &ToolBarPresenter::resetClicked);
     connect(m_view->fan_action, &QAction::triggered, this, &ToolBarPresenter::fan_signal);
     connect(m_view->led_action, &QAction::triggered, this, &ToolBarPresenter::led_signal);
@@ -120,7 +120,7 @@ void ToolBarPresenter::updateTheme(const QString& /*theme*/)
     m_view->updateTheme();
 }
 
-void ToolBarPresenter::connectClicked(bool checked)
+void ToolBarPresenter::connectTriggered(bool checked)
 {
     if (!checked) {
         disconnectFromSmu();

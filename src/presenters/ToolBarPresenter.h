@@ -62,7 +62,7 @@ signals:
     void shutter_signal(bool state);
 
 private:
-    void connectClicked(bool checked);
+    void connectTriggered(bool checked);
     void resetClicked();
     void showUnits(const finder::UnitMap& units);
 

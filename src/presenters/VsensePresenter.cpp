@@ -32,6 +32,6 @@ void VsensePresenter::changeOsr(int index)
         return;
     }
     const int code = index + 1;
-    emit osr(
+    emit setting_signal(
         {vs_channel->vsNumber() + QStringLiteral(".osr"), [channel = vs_channel, code] { channel->setOsr(code); }});
 }

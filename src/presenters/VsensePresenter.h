@@ -26,8 +26,8 @@ public:
 signals:
     // The panel's power button was clicked: the channel and what the panel shows.
     void toggle(models::VsenseChannel* channel, const models::VsenseSettings& settings);
-    // setOsr(code 1 to 9), "<ch>.osr".
-    void osr(const models::PendingCall& call);
+    // setOsr(code 1 to 9), "<ch>.osr": the one setting of a Vsense panel.
+    void setting_signal(const models::PendingCall& call);
 
 public slots:
     // A channel that is off shows "--.---" with the unit given.

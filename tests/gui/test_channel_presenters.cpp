@@ -36,6 +36,19 @@ models::PendingCall callOf(const QSignalSpy& spy, int index = 0)
     return spy.at(index).first().value<models::PendingCall>();
 }
 
+// The requests of one key, in the order they came.
+QList<models::PendingCall> callsFor(const QSignalSpy& spy, const QString& key)
+{
+    QList<models::PendingCall> calls;
+    for (const QList<QVariant>& arguments : spy) {
+        const auto call = arguments.first().value<models::PendingCall>();
+        if (call.key == key) {
+            calls << call;
+        }
+    }
+    return calls;
+}
+
 // Types `text` into a field as a person would, then Return.
 void typeInto(QAbstractSpinBox* field, const QString& text)
 {
@@ -105,38 +118,30 @@ private slots:
     void requestsReachTheUnit_data()
     {
         QTest::addColumn<PanelAction>("action");
-        QTest::addColumn<QByteArray>("signal");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("commands");
 
         QTest::newRow("voltage typed") << PanelAction([](SmuPanelView& p) { typeInto(p.voltage_spinbox, "2.5"); })
-                                       << QByteArray(SIGNAL(voltage(models::PendingCall))) << "smu1.voltage"
-                                       << QStringList{"smu1 set voltage 2.5"};
-        QTest::newRow("20 uA range") << PanelAction([](SmuPanelView& p) { p.i_range_box->setCurrentIndex(4); })
-                                     << QByteArray(SIGNAL(i_range(models::PendingCall))) << "smu1.i_range"
-                                     << QStringList{"smu1 set range 5", "smu1 set limiti 2.25e-05",
-                                                    "smu1 set limiti 2.25e-05"};
+                                       << "smu1.voltage" << QStringList{"smu1 set voltage 2.5"};
+        QTest::newRow("20 uA range") << PanelAction([](SmuPanelView& p) {
+            p.i_range_box->setCurrentIndex(4);
+        }) << "smu1.i_range" << QStringList{"smu1 set range 5", "smu1 set limiti 2.25e-05", "smu1 set limiti 2.25e-05"};
         QTest::newRow("32768 samples") << PanelAction([](SmuPanelView& p) { p.osr_box->setCurrentIndex(8); })
-                                       << QByteArray(SIGNAL(osr(models::PendingCall))) << "smu1.osr"
-                                       << QStringList{"smu1 set osr 9"};
+                                       << "smu1.osr" << QStringList{"smu1 set osr 9"};
         QTest::newRow("voltage limit") << PanelAction([](SmuPanelView& p) { typeInto(p.volt_limit_spinbox, "-7.25"); })
-                                       << QByteArray(SIGNAL(v_limit(models::PendingCall))) << "smu1.v_limit"
-                                       << QStringList{"smu1 set limitv -7.25"};
+                                       << "smu1.v_limit" << QStringList{"smu1 set limitv -7.25"};
         QTest::newRow("1000.0 uA limit") << PanelAction([](SmuPanelView& p) {
             p.i_range_box->setCurrentIndex(2);
             typeInto(p.current_limit_spinbox, "1000.0");
-        }) << QByteArray(SIGNAL(i_limit(models::PendingCall)))
-                                         << "smu1.i_limit" << QStringList{"smu1 set limiti 0.001"};
+        }) << "smu1.i_limit" << QStringList{"smu1 set limiti 0.001"};
         QTest::newRow("22.5 mA limit by range")
-            << PanelAction([](SmuPanelView& p) { p.i_range_box->setCurrentIndex(1); })
-            << QByteArray(SIGNAL(i_limit(models::PendingCall))) << "smu1.i_limit"
+            << PanelAction([](SmuPanelView& p) { p.i_range_box->setCurrentIndex(1); }) << "smu1.i_limit"
             << QStringList{"smu1 set limiti 0.0225"};
     }
 
     void requestsReachTheUnit()
     {
         QFETCH(PanelAction, action);
-        QFETCH(QByteArray, signal);
         QFETCH(QString, key);
         QFETCH(QStringList, commands);
 
@@ -144,11 +149,11 @@ private slots:
         SmuChannelPresenter presenter(&panel, &m_unit->smu1());
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QSignalSpy requests(&presenter, signal.constData());
+        QSignalSpy requests(&presenter, &SmuChannelPresenter::setting_signal);
         action(panel);
-        QVERIFY(!requests.isEmpty());
-        const models::PendingCall call = callOf(requests, int(requests.size()) - 1);
-        QCOMPARE(call.key, key);
+        const QList<models::PendingCall> calls = callsFor(requests, key);
+        QVERIFY(!calls.isEmpty());
+        const models::PendingCall call = calls.last();
         QVERIFY(!call.is_switch);
         QVERIFY(m_sim->commandLog().isEmpty());
         call.operation();
@@ -162,13 +167,15 @@ private slots:
         SmuPanelView panel(2);
         SmuChannelPresenter presenter(&panel, &m_unit->smu2());
         panel.i_range_box->setCurrentIndex(1);
-        QSignalSpy limits(&presenter, &SmuChannelPresenter::i_limit);
-        QSignalSpy ranges(&presenter, &SmuChannelPresenter::i_range);
+        QSignalSpy requests(&presenter, &SmuChannelPresenter::setting_signal);
         panel.changeIRange(2);  // 20 mA -> 2000 μA, as a legend does
+        const QList<models::PendingCall> limits = callsFor(requests, QStringLiteral("smu2.i_limit"));
+        const QList<models::PendingCall> ranges = callsFor(requests, QStringLiteral("smu2.i_range"));
         QCOMPARE(limits.size(), 1);
         QCOMPARE(ranges.size(), 1);
-        callOf(limits).operation();
-        callOf(ranges).operation();
+        QCOMPARE(requests.size(), 2);
+        limits.first().operation();
+        ranges.first().operation();
         QCOMPARE(m_sim->commandLog(), QStringList({"smu2 set limiti 0.00225", "smu2 set range 3",
                                                    "smu2 set limiti 0.00225", "smu2 set limiti 0.00225"}));
     }
@@ -181,11 +188,12 @@ private slots:
         SmuPanelView panel(1);
         SmuChannelPresenter presenter(&panel, &m_unit->smu1());
         panel.i_range_box->setCurrentIndex(3);
-        QSignalSpy ranges(&presenter, &SmuChannelPresenter::i_range);
+        QSignalSpy requests(&presenter, &SmuChannelPresenter::setting_signal);
         panel.setCurrentRanges(false);
+        const QList<models::PendingCall> ranges = callsFor(requests, QStringLiteral("smu1.i_range"));
         QVERIFY(!ranges.isEmpty());
-        for (int i = 0; i < ranges.size(); ++i) {
-            callOf(ranges, i).operation();
+        for (const models::PendingCall& range : ranges) {
+            range.operation();
         }
         for (const QString& command : m_sim->commandLog()) {
             QVERIFY2(command != "smu1 set range 0", qPrintable(command));
@@ -199,7 +207,7 @@ private slots:
         VsensePanelView panel(2);
         VsensePresenter presenter(&panel, &m_unit->vsense2());
         QSignalSpy toggles(&presenter, &VsensePresenter::toggle);
-        QSignalSpy rates(&presenter, &VsensePresenter::osr);
+        QSignalSpy rates(&presenter, &VsensePresenter::setting_signal);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
@@ -247,7 +255,7 @@ private slots:
         models::SmuChannelSettings settings;
         QObject receiver;
         connect(
-            &presenter, &SmuChannelPresenter::voltage, &receiver,
+            &presenter, &SmuChannelPresenter::setting_signal, &receiver,
             [&](const models::PendingCall& call) { received = call; }, Qt::QueuedConnection);
         connect(
             &presenter, &SmuChannelPresenter::smu_toggle, &receiver,

@@ -128,7 +128,7 @@ private slots:
         QTRY_VERIFY2(m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 2.0")),
                      qPrintable(m_sim->commandLog().join(QLatin1Char('|'))));
 
-        QVERIFY(m_session->requestDisconnect());
+        QVERIFY(m_session->disconnectSmu());
         QTRY_VERIFY(!m_session->loopRunning());
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "disconnected", "loop_finished"}));
         // Every channel is switched off before the unit is let go.
