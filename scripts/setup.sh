@@ -13,7 +13,7 @@ PACKAGES=(
   python3-dev pybind11-dev python3-numpy python3-pytest
   fonts-open-sans
   socat xvfb xauth
-  clang-format
+  clang-format clang-tidy
   dpkg-dev fakeroot help2man lintian desktop-file-utils appstream
 )
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
