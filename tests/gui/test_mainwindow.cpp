@@ -1,10 +1,10 @@
-#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/ErrorDialog.h"
 #include "KelvraWidgets/Themes.h"
 #include "gui/MainWindow.h"
 #include "gui/QuillonApplication.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UnhandledErrorHandler.h"
+#include "support/BlockingTask.h"
 #include "support/WindowFixture.h"
 #include "util/Failures.h"
 #include "util/LogFile.h"
@@ -26,56 +26,17 @@
 
 #include <memory>
 
-namespace {
-
-// Answers the next modal dialog once it is up: clicks the button with the given role.
-void answerNextModal(QMessageBox::StandardButton button, std::function<void()> before = {})
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, before] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            return;
-        }
-        poll->deleteLater();
-        if (before) {
-            before();
-        }
-        box->button(button)->click();
-    });
-    poll->start(10);
-}
-
-// Searches loopback only, where nothing answers, and no serial port.
-finder::KelvraDeviceFinder quietFinder()
-{
-    finder::FinderSettings settings;
-    settings.discovery_addresses = {QStringLiteral("127.0.0.69")};
-    return finder::KelvraDeviceFinder(settings, [] { return QList<finder::SerialPortEntry>{}; });
-}
-
-// A pool task that runs until released, so the window sees a running measurement.
-class BlockingTask : public QRunnable {
-public:
-    explicit BlockingTask(QSemaphore& release) : m_release(release) {}
-    void run() override { m_release.acquire(); }
-
-private:
-    QSemaphore& m_release;
-};
-
-}  // namespace
-
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-    const finder::KelvraDeviceFinder m_finder = quietFinder();
+    WindowFixture m_fixture;
 
-    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(*m_settings, m_finder); }
-    QVariant stored(const QString& key) { return m_settings->value(QStringLiteral("gui.MainWindow/") + key); }
+    std::unique_ptr<MainWindow> makeWindow(const std::function<void(QSettings&)>& beforeWindow = {})
+    {
+        return m_fixture.makeWindow(beforeWindow);
+    }
+    QVariant stored(const QString& key) const { return m_fixture.stored(key); }
 
 private slots:
     void initTestCase()
@@ -84,7 +45,7 @@ private slots:
         util::LogFile::install(util::LogFile::path());
     }
 
-    void init() { m_settings = windowfixture::freshSettings(m_dir); }
+    void init() { m_fixture.init(); }
 
     void showsTitleAndTheFourTabsInOrder()
     {
@@ -143,16 +104,18 @@ private slots:
         if (screen != QRect(100, 50, 1024, 768)) {
             QSKIP("needs the offscreen screen that main() sets up");
         }
-        m_settings->setValue("gui.MainWindow/maximised", 0);
+        const auto normal = [](QSettings& settings) { settings.setValue("gui.MainWindow/maximised", 0); };
         if (expected.isNull()) {
             // Where a window opens that has no place stored.
-            auto fresh = makeWindow();
+            auto fresh = makeWindow(normal);
             expected = QRect(fresh->pos(), fresh->size());
             QVERIFY(fresh->close());
         }
-        m_settings->setValue("gui.MainWindow/pos", storedPos);
-        m_settings->setValue("gui.MainWindow/geometry", QRect(storedPos, storedSize));
-        auto window = makeWindow();
+        auto window = makeWindow([&](QSettings& settings) {
+            normal(settings);
+            settings.setValue("gui.MainWindow/pos", storedPos);
+            settings.setValue("gui.MainWindow/geometry", QRect(storedPos, storedSize));
+        });
         QVERIFY(!window->isMaximized());
         QVERIFY(screen.intersects(window->geometry()));
         QCOMPARE(window->pos(), expected.topLeft());
@@ -166,10 +129,11 @@ private slots:
     void valuesOfTheWrongTypeStartWithTheDefaults()
     {
         applyLightTheme(*qApp);
-        m_settings->setValue("gui.MainWindow/maximised", "sometimes");
-        m_settings->setValue("gui.MainWindow/theme", "purple");
-        m_settings->setValue("gui.MainWindow/pos", "left");
-        auto window = makeWindow();
+        auto window = makeWindow([](QSettings& settings) {
+            settings.setValue("gui.MainWindow/maximised", "sometimes");
+            settings.setValue("gui.MainWindow/theme", "purple");
+            settings.setValue("gui.MainWindow/pos", "left");
+        });
         QVERIFY(window->isMaximized());
         QCOMPARE(window->theme(), QStringLiteral("light"));
     }
@@ -177,14 +141,13 @@ private slots:
     void storedThemeIsAppliedAndToggled()
     {
         applyLightTheme(*qApp);
-        m_settings->setValue("gui.MainWindow/theme", "dark");
-        auto window = makeWindow();
+        auto window = makeWindow([](QSettings& settings) { settings.setValue("gui.MainWindow/theme", "dark"); });
         QCOMPARE(window->theme(), QStringLiteral("dark"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
         window->toggleTheme();
         QCOMPARE(window->theme(), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xEB, 0xEE, 0xF7));
-        QCOMPARE(m_settings->value("gui.MainWindow/theme").toString(), QStringLiteral("dark"));  // stored on close only
+        QCOMPARE(stored("theme").toString(), QStringLiteral("dark"));  // stored on close only
         QVERIFY(window->close());
         QCOMPARE(stored("theme").toString(), QStringLiteral("light"));
     }
@@ -220,17 +183,14 @@ private slots:
         auto window = makeWindow();
         QSemaphore release;
         window->threadPool().start(new BlockingTask(release));
-        QString question;
-        answerNextModal(QMessageBox::No, [&question] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            question = box->windowTitle() + " | " + box->text();
-        });
+        QStringList question;
+        windowfixture::answerNextModal(QMessageBox::No, question);
         QVERIFY(!window->close());
-        QCOMPARE(question, QStringLiteral("Close? | Source Measure Unit is still running, close anyway?"));
+        QCOMPARE(question, (QStringList{"Close?", "Source Measure Unit is still running, close anyway?"}));
         QVERIFY(window->isVisible());
         QVERIFY(!stored("maximised").isValid());  // nothing written
 
-        answerNextModal(QMessageBox::Yes, [&release] { release.release(); });
+        windowfixture::answerNextModal(QMessageBox::Yes, [&release](QMessageBox&) { release.release(); });
         QVERIFY(window->close());
         QCOMPARE(window->threadPool().activeThreadCount(), 0);
         QVERIFY(stored("maximised").isValid());

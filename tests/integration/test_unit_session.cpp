@@ -1,5 +1,6 @@
 #include "models/KelvraSMU.h"
 #include "models/UnitSession.h"
+#include "support/SignalRecorder.h"
 #include "support/SimProcess.h"
 #include "support/TestHelpers.h"
 #include "util/Failures.h"
@@ -19,30 +20,35 @@ namespace {
 
 const QString unitAddress = QStringLiteral("127.0.0.150");
 
-// The session's signals in the order they arrived; a run of samples reads as one "data".
-class SessionRecorder : public QObject {
-public:
+// The session's signals in the order they arrived (a run of samples reads as one "data"
+// in the outline), with its states apart.
+struct SessionRecorder {
     explicit SessionRecorder(const UnitSession& session)
     {
-        connect(&session, &UnitSession::data_signal, this, [this] { events << QStringLiteral("data"); });
-        connect(&session, &UnitSession::com_error, this, [this] { events << QStringLiteral("com_error"); });
-        connect(&session, &UnitSession::error, this, [this] { events << QStringLiteral("error"); });
-        connect(&session, &UnitSession::disconnected, this, [this] { events << QStringLiteral("disconnected"); });
-        connect(&session, &UnitSession::reset, this,
-                [this](const QString& address) { events << QStringLiteral("reset ") + address; });
-        connect(&session, &UnitSession::reset_error, this, [this] { events << QStringLiteral("reset_error"); });
-        connect(&session, &UnitSession::loop_finished, this, [this] { events << QStringLiteral("loop_finished"); });
-        connect(&session, &UnitSession::task_finished, this, [this] { events << QStringLiteral("task_finished"); });
-        connect(&session, &UnitSession::lost, this, [this] { events << QStringLiteral("lost"); });
-        connect(&session, &UnitSession::state_changed, this,
-                [this](UnitSession::State state) { states << UnitSession::stateName(state); });
+        events.record(&session, &UnitSession::data_signal, QStringLiteral("data"));
+        events.record(&session, &UnitSession::com_error, QStringLiteral("com_error"));
+        events.record(&session, &UnitSession::error, QStringLiteral("error"));
+        events.record(&session, &UnitSession::disconnected, QStringLiteral("disconnected"));
+        events.record(&session, &UnitSession::reset, QStringLiteral("reset"));
+        events.record(&session, &UnitSession::reset_error, QStringLiteral("reset_error"));
+        events.record(&session, &UnitSession::loop_finished, QStringLiteral("loop_finished"));
+        events.record(&session, &UnitSession::task_finished, QStringLiteral("task_finished"));
+        events.record(&session, &UnitSession::lost, QStringLiteral("lost"));
+        states.record(&session, &UnitSession::state_changed, QStringLiteral("state"));
     }
 
-    QStringList outline() const { return testhelpers::outline(events); }
-    bool saw(const QString& event) const { return events.contains(event); }
+    bool saw(const QString& event) const { return events.events.contains(event); }
+    QStringList stateNames() const
+    {
+        QStringList names;
+        for (const UnitSession::State state : states.values<UnitSession::State>(QStringLiteral("state"))) {
+            names << UnitSession::stateName(state);
+        }
+        return names;
+    }
 
-    QStringList events;
-    QStringList states;
+    SignalRecorder events;
+    SignalRecorder states;
 };
 
 }  // namespace
@@ -112,7 +118,7 @@ private slots:
         m_sim->stop();
         QCOMPARE(m_session->apply(voltage(1.5)), UnitSession::Applied::Failed);
         QCOMPARE(m_session->state(), UnitSession::State::Closed);
-        QCOMPARE(m_recorder->events, (QStringList{"com_error", "lost"}));
+        QCOMPARE(m_recorder->events.events, (QStringList{"com_error", "lost"}));
         QCOMPARE(m_session->apply(voltage(1.5)), UnitSession::Applied::Refused);
     }
 
@@ -130,7 +136,7 @@ private slots:
 
         QVERIFY(m_session->disconnectSmu());
         QTRY_VERIFY(!m_session->loopRunning());
-        QCOMPARE(m_recorder->outline(), (QStringList{"data", "disconnected", "loop_finished"}));
+        QCOMPARE(m_recorder->events.outline(), (QStringList{"data", "disconnected", "loop_finished"}));
         // Every channel is switched off before the unit is let go.
         const QStringList log = m_sim->commandLog();
         QVERIFY2(log.mid(log.size() - 4).contains(QStringLiteral("smu1 set enabled False")), qPrintable(log.join('|')));
@@ -144,7 +150,7 @@ private slots:
         QVERIFY(openUnit());
         QVERIFY(m_session->startLoop());
         QCOMPARE(m_session->apply(switchSmu1(true)), UnitSession::Applied::Queued);
-        QTRY_VERIFY(m_recorder->events.count(QStringLiteral("data")) >= 3);
+        QTRY_VERIFY(m_recorder->events.events.count(QStringLiteral("data")) >= 3);
         QVERIFY(m_session->loopRunning());
         QVERIFY(!m_recorder->saw(QStringLiteral("loop_finished")));
 
@@ -181,8 +187,11 @@ private slots:
         // Nothing else may use the unit while it resets.
         QCOMPARE(m_session->apply(voltage(1.0)), UnitSession::Applied::Refused);
 
-        const QString outcome = unitAnswers ? QStringLiteral("reset ") + unitAddress : QStringLiteral("reset_error");
+        const QString outcome = unitAnswers ? QStringLiteral("reset") : QStringLiteral("reset_error");
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->saw(outcome), 20000);
+        if (unitAnswers) {
+            QCOMPARE(m_recorder->events.values<QString>(QStringLiteral("reset")), QStringList{unitAddress});
+        }
         QVERIFY(!m_recorder->saw(QStringLiteral("com_error")));
         QVERIFY(!m_session->resetting());
         if (unitAnswers) {
@@ -199,7 +208,7 @@ private slots:
         QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
         m_sim->stop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->saw(QStringLiteral("loop_finished")), 10000);
-        QCOMPARE(m_recorder->events.count(QStringLiteral("com_error")), 1);
+        QCOMPARE(m_recorder->events.events.count(QStringLiteral("com_error")), 1);
     }
 
     // The session hands the unit over itself: the loop switches every channel off and
@@ -242,7 +251,7 @@ private slots:
         QVERIFY(finished.wait(5000));
         QTRY_COMPARE(m_session->state(), UnitSession::State::Idle);
         // The refused reset says the state again, for a tool bar that went ahead of it.
-        QCOMPARE(m_recorder->states, (QStringList{"Idle", "Measuring", "Sweeping", "Sweeping", "Idle"}));
+        QCOMPARE(m_recorder->stateNames(), (QStringList{"Idle", "Measuring", "Sweeping", "Sweeping", "Idle"}));
     }
 
     // A start that cannot be taken changes nothing: no state, no command.
@@ -255,7 +264,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_session->state() != UnitSession::State::Resetting, 10000);
         QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu1 set enabled False")) ||
                 m_sim->commandLog().indexOf(QStringLiteral("reset")) > 0);
-        QCOMPARE(m_recorder->events.count(QStringLiteral("task_finished")), 0);
+        QCOMPARE(m_recorder->events.events.count(QStringLiteral("task_finished")), 0);
     }
 
     // A unit lost while the loop hands it over: the task never runs, yet ends.
@@ -277,7 +286,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         QVERIFY(!ran);
         QCOMPARE(m_session->state(), UnitSession::State::Closed);
-        QCOMPARE(m_recorder->events.count(QStringLiteral("lost")), 1);
+        QCOMPARE(m_recorder->events.events.count(QStringLiteral("lost")), 1);
     }
 };
 
