@@ -1,5 +1,7 @@
 #include "KelvraWidgets/ErrorDialog.h"
 
+#include "KelvraWidgets/IconProvider.h"
+
 #include <QIcon>
 
 ErrorDialog::ErrorDialog(const QString& software, const QStringList& error, const QString& logPath, QWidget* parent)
@@ -7,7 +9,7 @@ ErrorDialog::ErrorDialog(const QString& software, const QStringList& error, cons
 {
     setIcon(QMessageBox::Critical);
     setStandardButtons(QMessageBox::Ok);
-    setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
+    setWindowIcon(icons::programIcon());
     setWindowTitle(software + tr(" Error"));
     // A path or a message may hold '<' or '&': never let them be read as markup.
     setTextFormat(Qt::PlainText);

@@ -3,6 +3,7 @@
 #include "KelvraWidgets/GlyphIconEngine.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcIconProvider, "KelvraWidgets.IconProvider")
@@ -45,6 +46,12 @@ bool hasGlyph(const QString& glyph)
 {
     const QString path = glyphPath(glyph);
     return !path.isEmpty() && QFile::exists(path);
+}
+
+QIcon programIcon()
+{
+    const QIcon shared = QGuiApplication::windowIcon();
+    return shared.isNull() ? QIcon(QStringLiteral(":/kelvra-icon")) : shared;
 }
 
 QIcon icon(const QString& glyph, const QColor& colour)

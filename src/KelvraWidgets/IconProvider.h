@@ -32,6 +32,11 @@ QIcon stacked(const QStringList& glyphs, const QColor& colour);
 // ratio; a null pixmap for a glyph that is not compiled in.
 QPixmap pixmap(const QString& glyph, const QColor& colour, const QSize& size, qreal dpr = 1.0);
 
+// The program's own icon (":/kelvra-icon", every size from 16 to 256 pixels). The file is
+// decoded once: this is the application's window icon once main() has set it, and read
+// from the resource only before that (tests that build a window alone).
+QIcon programIcon();
+
 // Whether the glyph is compiled in.
 bool hasGlyph(const QString& glyph);
 

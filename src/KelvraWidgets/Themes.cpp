@@ -95,6 +95,8 @@ QPalette buildPalette(const RoleColour (&all)[N], const RoleColour (&disabled)[M
     return palette;
 }
 
+constexpr const char* installedThemeProperty = "quillonInstalledTheme";
+
 QString readStylesheet(const QString& path)
 {
     QFile file(path);
@@ -146,4 +148,15 @@ void installTheme(QApplication& app, const QString& theme, const QString& resour
         root += QLatin1Char('/');
     }
     app.setStyleSheet(readStylesheet(root + theme + QStringLiteral("-stylesheet")));
+    app.setProperty(installedThemeProperty, theme);
+}
+
+QString installedTheme(const QApplication& app)
+{
+    const QString theme = app.property(installedThemeProperty).toString();
+    if ((theme == QLatin1String("light") && QApplication::palette() == lightPalette()) ||
+        (theme == QLatin1String("dark") && QApplication::palette() == darkPalette())) {
+        return theme;
+    }
+    return {};
 }

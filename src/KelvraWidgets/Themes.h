@@ -19,6 +19,11 @@ QPalette darkPalette();
 void applyLightTheme(QApplication& app);
 void applyDarkTheme(QApplication& app);
 
+// The theme applied last ("light" or "dark") while the application still has its palette;
+// empty when none was or the palette has changed since. Applying it again would change
+// nothing but cost a new style for every widget.
+QString installedTheme(const QApplication& app);
+
 // The step both themes share: a new ThemeStyle, then the stylesheet ":/<theme>-stylesheet" (read from
 // `resourceRoot`, which tests may point elsewhere). A stylesheet that cannot be read installs
 // an empty one. Throws util::BadArgument "Invalid theme: <theme>" for any name but "light"

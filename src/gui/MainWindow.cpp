@@ -1,5 +1,6 @@
 #include "gui/MainWindow.h"
 
+#include "KelvraWidgets/IconProvider.h"
 #include "KelvraWidgets/Themes.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UpdateCheck.h"
@@ -78,7 +79,7 @@ void MainWindow::initUI()
     qCInfo(lcMainWindow) << "Initialising UI";
     m_title = util::AppInfo::windowTitle();
     setWindowTitle(m_title);
-    setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
+    setWindowIcon(icons::programIcon());
     setCentralWidget(m_mainView);
     setMenuBar(m_menuBarView);
     addToolBar(m_toolBarView);
@@ -207,12 +208,16 @@ std::array<ConfigurablePresenter*, 5> MainWindow::presenters() const
 void MainWindow::setTheme()
 {
     qCInfo(lcMainWindow).noquote() << "Setting UI stylesheet to" << m_theme;
-    if (m_theme == QLatin1String("light")) {
-        applyLightTheme(application());
-    } else if (m_theme == QLatin1String("dark")) {
-        applyDarkTheme(application());
-    } else {
+    if (m_theme != QLatin1String("light") && m_theme != QLatin1String("dark")) {
         m_theme = themeFromPalette(QApplication::palette());
+    } else if (m_theme != installedTheme(application())) {
+        // Only when it changes: installing the theme main() has installed already would give
+        // every widget built since a new style, a fifth of the start-up for nothing.
+        if (m_theme == QLatin1String("light")) {
+            applyLightTheme(application());
+        } else {
+            applyDarkTheme(application());
+        }
     }
     qCInfo(lcMainWindow) << "Updating icon and background colours";
     for (ConfigurablePresenter* presenter : presenters()) {

@@ -1,6 +1,5 @@
 #include "gui/StartupSteps.h"
 
-#include "KelvraPlotWidgets/SingleYPlot.h"
 #include "KelvraWidgets/IconProvider.h"
 #include "models/data_models/RecordTypes.h"
 #include "models/data_models/SmuProperties.h"
@@ -9,8 +8,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QWidget>
-#include <qcustomplot.h>
 
 std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDiscovery)
 {
@@ -19,13 +16,11 @@ std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDis
         // main window makes its own thread pool.
         {QStringLiteral("version comparison")},
         {QStringLiteral("Qt core")},
-        {QStringLiteral("Qt GUI"), [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon"))); }},
-        {QStringLiteral("Qt widgets"),
-         [] {
-             QWidget probe;
-             probe.ensurePolished();
-         }},
-        {QStringLiteral("plotting library"), [] { QCustomPlot probe; }},
+        {QStringLiteral("Qt GUI"), [] { QApplication::setWindowIcon(icons::programIcon()); }},
+        // The widget and plotting libraries are loaded with the program; the window builds the
+        // only widgets there are (a throw-away probe would cost its own construction).
+        {QStringLiteral("Qt widgets")},
+        {QStringLiteral("plotting library")},
         {QStringLiteral("icon-font provider"),
          [] { (void)icons::pixmap(QStringLiteral("mdi6.refresh"), icons::defaultColour(), QSize(24, 24)); }},
         // The search lists the ports itself, on its worker, once per search.
@@ -33,7 +28,7 @@ std::vector<StartupStep> startupSteps(const std::function<void()>& initialiseDis
         {QStringLiteral("unit discovery"), initialiseDiscovery},
         {QStringLiteral("KelvraWidgets"),
          [] { (void)icons::pixmap(QStringLiteral("mdi6.power"), icons::defaultColour(), QSize(75, 75)); }},
-        {QStringLiteral("KelvraPlotWidgets"), [] { SingleYPlot probe; }},
+        {QStringLiteral("KelvraPlotWidgets")},
         // The main window builds the only views there are; a throw-away copy would double it.
         {QStringLiteral("views")},
         {QStringLiteral("presenters"),

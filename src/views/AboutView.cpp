@@ -1,5 +1,6 @@
 #include "views/AboutView.h"
 
+#include "KelvraWidgets/IconProvider.h"
 #include "util/AppInfo.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ AboutView::AboutView(QWidget* parent)
 {
     setObjectName(QStringLiteral("about_view"));
     setWindowTitle(tr("About"));
-    setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
+    setWindowIcon(icons::programIcon());
 
     QFont titleFont = title_text->font();
     titleFont.setWeight(QFont::DemiBold);

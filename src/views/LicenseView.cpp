@@ -1,5 +1,7 @@
 #include "views/LicenseView.h"
 
+#include "KelvraWidgets/IconProvider.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
@@ -11,7 +13,7 @@ LicenseView::LicenseView(const QString& text, QWidget* parent)
 {
     setObjectName(QStringLiteral("license_view"));
     setWindowTitle(tr("Kelvra Quillon License"));
-    setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
+    setWindowIcon(icons::programIcon());
 
     license_box->setReadOnly(true);
     license_box->setText(text);

@@ -1,5 +1,6 @@
 #include "views/MainView.h"
 
+#include "KelvraWidgets/IconProvider.h"
 #include "views/data_logger/DataLoggerView.h"
 #include "views/data_plot/PlotTabView.h"
 #include "views/front_panel/ControlPanelView.h"
@@ -26,7 +27,7 @@ void MainView::showErrorDialog(const QString& title, const QString& message, con
     }
     auto* box = new QMessageBox(this);
     box->setWindowTitle(title);
-    box->setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
+    box->setWindowIcon(icons::programIcon());
     box->setIcon(QMessageBox::Critical);
     box->setText(message);
     if (!trace.isEmpty()) {

@@ -20,6 +20,7 @@
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +137,19 @@ private slots:
         });
         QVERIFY(window->isMaximized());
         QCOMPARE(window->theme(), QStringLiteral("light"));
+    }
+
+    // The theme main() installed is not installed again for the window: that would give
+    // every widget a new style, at a fifth of the start-up time.
+    void storedThemeThatIsInstalledAlreadyKeepsTheStyle()
+    {
+        applyDarkTheme(*qApp);
+        const QStyle* installed = QApplication::style();
+        auto window = makeWindow([](QSettings& settings) { settings.setValue("gui.MainWindow/theme", "dark"); });
+        QCOMPARE(window->theme(), QStringLiteral("dark"));
+        QCOMPARE(QApplication::style(), installed);
+        window->toggleTheme();
+        QVERIFY(QApplication::style() != installed);
     }
 
     void storedThemeIsAppliedAndToggled()

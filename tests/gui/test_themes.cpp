@@ -99,6 +99,7 @@ private slots:
     void installsPaletteStyleAndStylesheet();
     void installingTwiceChangesNothing();
     void switchingReplacesTheWholeTheme();
+    void installedThemeIsKnownUntilThePaletteChanges();
     void invalidThemeFails_data();
     void invalidThemeFails();
     void unreadableStylesheetInstallsEmptyOne_data();
@@ -160,6 +161,21 @@ void TestThemes::switchingReplacesTheWholeTheme()
     applyLightTheme(app());
     QCOMPARE(centreColour(tabs).name(), QStringLiteral("#ebeef7"));
     QVERIFY(!app().styleSheet().contains(QStringLiteral("#3F4144")));
+}
+
+void TestThemes::installedThemeIsKnownUntilThePaletteChanges()
+{
+    applyDarkTheme(app());
+    QCOMPARE(installedTheme(app()), QStringLiteral("dark"));
+    applyLightTheme(app());
+    QCOMPARE(installedTheme(app()), QStringLiteral("light"));
+    // A palette set since is no longer the theme's: installing the theme again is needed.
+    QPalette changed = QApplication::palette();
+    changed.setColor(QPalette::Window, Qt::magenta);
+    QApplication::setPalette(changed);
+    QCOMPARE(installedTheme(app()), QString());
+    applyLightTheme(app());
+    QCOMPARE(installedTheme(app()), QStringLiteral("light"));
 }
 
 void TestThemes::invalidThemeFails_data()

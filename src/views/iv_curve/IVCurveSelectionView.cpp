@@ -31,7 +31,7 @@ IVCurveSelectionView::IVCurveSelectionView(QWidget* parent, const IVCurveList& c
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    setWindowIcon(QIcon(QStringLiteral(":/kelvra-icon")));
+    setWindowIcon(icons::programIcon());
     const bool single = window_type == Rename;
     setWindowTitle((single ? tr("Select Measurement to ") : tr("Select Measurements to ")) + typeName(window_type));
 
