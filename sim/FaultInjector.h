@@ -17,6 +17,10 @@ struct FaultSettings {
     // refused for refuseMs, as on a busy network; empty: never.
     QString refuseAfter;
     int refuseMs = 300;
+    // Once the first command beginning with this has been taken, TCP connection requests go
+    // unanswered for stallMs, so that the one a client makes then times out; empty: never.
+    QString stallAfter;
+    int stallMs = 1500;
 };
 
 // One write of a reply, `delayMs` after the previous one (or after the command).

@@ -117,6 +117,10 @@ QList<QCommandLineOption> optionList()
         flag("one-command", "Close every TCP connection after its first command (and its reply)."),
         value("refuse-after",
               "Fault: once the first command beginning with TEXT is taken, refuse TCP connections for 300 ms.", "TEXT"),
+        value("stall-after",
+              "Fault: once the first command beginning with TEXT is taken, leave TCP connection requests unanswered "
+              "for 1.5 s, so that the client's next connection times out.",
+              "TEXT"),
     };
 }
 
@@ -208,6 +212,7 @@ SimOptions SimOptions::fromArguments(const QStringList& arguments)
     faults.huge = parser.isSet(QStringLiteral("huge"));
     faults.oneCommand = parser.isSet(QStringLiteral("one-command"));
     read.text(QStringLiteral("refuse-after"), faults.refuseAfter);
+    read.text(QStringLiteral("stall-after"), faults.stallAfter);
     if (faults.junk && faults.huge) {
         usageError(QStringLiteral("--junk and --huge exclude each other"));
     }

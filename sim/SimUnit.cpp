@@ -44,6 +44,12 @@ ReplyPlan SimUnit::handle(const QByteArray& command, Transport transport)
             },
             Qt::QueuedConnection);
     }
+    if (!m_stalledOnce && !m_faults.settings().stallAfter.isEmpty() &&
+        QString::fromUtf8(text).startsWith(m_faults.settings().stallAfter)) {
+        m_stalledOnce = true;
+        QMetaObject::invokeMethod(
+            this, [this] { emit connectionsStalled(m_faults.settings().stallMs); }, Qt::QueuedConnection);
+    }
     if (result.reset) {
         // Queued, so that the line that carried "reset" finishes its own work first.
         QMetaObject::invokeMethod(

@@ -25,6 +25,8 @@ public:
 
 signals:
     void reachableChanged(bool reachable);
+    // TCP connection requests are to go unanswered for the time.
+    void connectionsStalled(int ms);
 
 private:
     void setReachable(bool reachable);
@@ -36,5 +38,6 @@ private:
     bool m_reachable = true;
     long long m_commandCount = 0;
     bool m_refusedOnce = false;
+    bool m_stalledOnce = false;
     QTimer m_resetTimer;
 };

@@ -12,6 +12,7 @@ TcpUnitServer::TcpUnitServer(SimUnit& unit, QHostAddress address, quint16 port, 
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TcpUnitServer::acceptConnections);
     connect(&m_unit, &SimUnit::reachableChanged, this, &TcpUnitServer::setReachable);
+    connect(&m_unit, &SimUnit::connectionsStalled, this, &TcpUnitServer::stallConnections);
     m_retryTimer.setInterval(100);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         if (listen()) {
@@ -64,4 +65,35 @@ void TcpUnitServer::setReachable(bool reachable)
     for (TcpSession* session : findChildren<TcpSession*>(Qt::FindDirectChildrenOnly)) {
         session->abort();
     }
+}
+
+void TcpUnitServer::stallConnections(int ms)
+{
+    // A listener with no room in its queue of connections waiting to be accepted, and that
+    // one place taken by a connection of its own: the kernel leaves every further request
+    // unanswered, and the client's connect times out. Its retry a second later is left
+    // unanswered too.
+    const int backlog = m_server.listenBacklogSize();
+    m_server.close();
+    m_server.setListenBacklogSize(0);
+    if (!m_server.listen(m_address, m_port)) {
+        qWarning().noquote() << "cannot listen for the stall:" << m_server.errorString();
+        m_server.setListenBacklogSize(backlog);
+        m_retryTimer.start();
+        return;
+    }
+    m_server.pauseAccepting();
+    auto* plug = new QTcpSocket(this);
+    plug->connectToHost(m_address, m_port);
+    QTimer::singleShot(ms, this, [this, plug, backlog] {
+        plug->abort();
+        plug->deleteLater();
+        m_server.resumeAccepting();
+        m_server.close();
+        m_server.setListenBacklogSize(backlog);
+        if (!listen()) {
+            qWarning().noquote() << "cannot listen again after the stall:" << m_server.errorString();
+            m_retryTimer.start();
+        }
+    });
 }

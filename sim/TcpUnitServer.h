@@ -11,7 +11,8 @@ class SimUnit;
 class TcpSession;
 
 // Serves the unit on TCP. While the unit is resetting it stops listening, so that
-// connections are refused, and drops the connections it holds.
+// connections are refused, and drops the connections it holds. A stall leaves connection
+// requests unanswered instead, as a congested network does.
 class TcpUnitServer : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,7 @@ public:
 private:
     void acceptConnections();
     void setReachable(bool reachable);
+    void stallConnections(int ms);
     void settleEarlier(TcpSession* current);
 
     SimUnit& m_unit;
