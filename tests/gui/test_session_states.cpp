@@ -41,18 +41,6 @@ namespace {
 const QStringList liveControls{"connected", "reset", "panel", "legends", "logger", "iv start"};
 const QStringList closedControls{"search", "file search", "logger"};
 
-// What the unit was told to do: the set commands and resets, without the queries.
-QStringList orders(const QStringList& commands)
-{
-    QStringList sent;
-    for (const QString& command : commands) {
-        if (command.contains(QLatin1String(" set ")) || command == QLatin1String("reset")) {
-            sent << command;
-        }
-    }
-    return sent;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(State)
@@ -172,6 +160,12 @@ private slots:
             << "measuring"
             << "switch SMU 2 on" << QStringList{"--refuse-after", "smu2 set range"} << State::Measuring
             << QStringList{"smu1", "smu2"} << State::Closed << closedControls << none << cutShort("smu2") << lost;
+        // The one connection that times out fails the change; the switch-off after it gets through.
+        QTest::newRow("measuring: a queued switch-on whose connection times out")
+            << "measuring"
+            << "switch SMU 2 on" << QStringList{"--stall-after", "smu2 set range"} << State::Measuring
+            << QStringList{"smu1", "smu2"} << State::Closed << closedControls << none
+            << "smu2 set range 1; smu1 set enabled False; vsense1 set enabled False; vsense2 set enabled False" << lost;
         QTest::newRow("idle: a switch-on meets a refused connection")
             << "idle"
             << "switch SMU 1 on" << QStringList{"--refuse-after", "smu1 set range"} << State::Closed << none
@@ -242,9 +236,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settledIn(*window, next), 15000);
         QCOMPARE(windowstates::usableControls(*window).join(", "), usable.join(", "));
         QCOMPARE(windowstates::channelsShownOn(*window).join(", "), on.join(", "));
-        const QString orders = ::orders(sim.commandLog()).join(QLatin1String("; "));
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(sent)).match(orders).hasMatch(),
-                 qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(orders, sent)));
+        const QString given = windowstates::orders(sim.commandLog()).join(QLatin1String("; "));
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(sent)).match(given).hasMatch(),
+                 qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(given, sent)));
         QCOMPARE(dialogTitle(*window), dialog);
     }
 
@@ -296,7 +290,7 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(window->session().state(), State::Closed);
         QCOMPARE(window->threadPool().activeThreadCount(), 0);
-        QCOMPARE(orders(sim.commandLog()), sent);
+        QCOMPARE(windowstates::orders(sim.commandLog()), sent);
     }
 };
 

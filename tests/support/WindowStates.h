@@ -50,6 +50,18 @@ using State = models::UnitSession::State;
 // The command log of the window's unit, read afresh at each call.
 using CommandLog = std::function<QStringList()>;
 
+// What the unit was told to do: its set commands and resets, without the queries.
+inline QStringList orders(const QStringList& commands)
+{
+    QStringList sent;
+    for (const QString& command : commands) {
+        if (command.contains(QLatin1String(" set ")) || command == QLatin1String("reset")) {
+            sent << command;
+        }
+    }
+    return sent;
+}
+
 // Where a case starts. Resetting the unit in the middle of a measurement is the loop's
 // own work, so it is a start of its own; Lost is Closed after the unit failed mid-change.
 enum class Start { Idle, Measuring, Resetting, ResettingMeasuring, Sweeping, Lost };
