@@ -47,7 +47,14 @@ int main(int argc, char* argv[])
     // From here on Ctrl+C, logout and a closed terminal close the window as the user does,
     // switching the unit off; before the window exists nothing is on and they just end it.
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QApplication::quit(); });
+    // Signals are read wherever events are processed, also before exec() runs (the splash
+    // screen's steps, its wait for the window), where quitting does nothing: the start-up
+    // looks at this before it goes on.
+    bool terminated = false;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [&terminated] {
+        terminated = true;
+        QApplication::quit();
+    });
     if (!logging) {
         qCWarning(lcGui).noquote() << "Cannot open the log file" << util::LogFile::path()
                                    << "- logging to standard error only";
@@ -99,6 +106,9 @@ int main(int argc, char* argv[])
         splash.advance();
     }
 
+    if (terminated) {
+        return 0;
+    }
     qCInfo(lcGui) << "Starting main window";
     std::unique_ptr<MainWindow> window;
     try {
@@ -111,8 +121,16 @@ int main(int argc, char* argv[])
     new FirstPaintNotice(window.get());
     window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
     QObject::disconnect(&terminationSignals, &TerminationSignals::received, &app, nullptr);
-    QObject::connect(&terminationSignals, &TerminationSignals::received, window.get(), &MainWindow::closeWithoutAsking);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, window.get(), [&terminated, &window] {
+        terminated = true;
+        window->closeWithoutAsking();
+    });
     app.setDialogParent(window.get());
     splash.finish(window.get());
+    if (terminated) {
+        // Closed while the splash screen waited for it; the quit that follows the last
+        // window found no event loop to end.
+        return 0;
+    }
     return QApplication::exec();
 }
