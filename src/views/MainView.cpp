@@ -7,10 +7,27 @@
 #include "views/iv_curve/IVCurveView.h"
 
 #include <QIcon>
+#include <QStackedWidget>
+
+namespace {
+
+// Where a tab widget keeps its pages. A page built there from the start is not moved when it
+// is added: with the theme's style sheet installed, every move gives the whole page a new
+// style (and every list box its popup), which would cost the start-up once per tab.
+QWidget* pageParent(QTabWidget* tabs)
+{
+    if (auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return stack;
+    }
+    return tabs;
+}
+
+}  // namespace
 
 MainView::MainView(QWidget* parent)
-    : QTabWidget(parent), control_panel_view(new ControlPanelView(this)), plot_view(new PlotTabView(this)),
-      data_logger_view(new DataLoggerView(this)), iv_curve_view(new IVCurveView(this))
+    : QTabWidget(parent), control_panel_view(new ControlPanelView(pageParent(this))),
+      plot_view(new PlotTabView(pageParent(this))), data_logger_view(new DataLoggerView(pageParent(this))),
+      iv_curve_view(new IVCurveView(pageParent(this)))
 {
     setAutoFillBackground(true);
     addTab(control_panel_view, tr("Front Panel"));

@@ -19,9 +19,11 @@ bool usesNewRanges(const QString& firmware)
 }  // namespace
 
 ControlPanelView::ControlPanelView(QWidget* parent)
-    : QWidget(parent), smu_1_view(new SmuPanelView(1)), smu_2_view(new SmuPanelView(2)),
-      vsense_1_view(new VsensePanelView(1)), vsense_2_view(new VsensePanelView(2))
+    : QWidget(parent), smu_1_view(new SmuPanelView(1, this)), smu_2_view(new SmuPanelView(2, this)),
+      vsense_1_view(new VsensePanelView(1, this)), vsense_2_view(new VsensePanelView(2, this))
 {
+    // The panels are built here rather than moved here: with a style sheet installed, every
+    // move of a widget gives it and everything in it a new style.
     auto* grid = new QGridLayout(this);
     grid->setSpacing(10);
     grid->addWidget(smu_1_view, 0, 0, 1, 2);
