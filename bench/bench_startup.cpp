@@ -9,8 +9,12 @@
 //
 //   bench_startup [runs]
 //
-// The last lines read "startup ours=X ms minimal=Y ms ratio=R" and
-// "memory ours=X MB minimal=Y MB", medians.
+// Ours starts twice in each run: first with no settings (a first start), then, after it has
+// been closed as the desktop closes it (SIGTERM, which stores its settings), again over what
+// it stored (every later start: the window maximised, the theme stored).
+//
+// The last lines read "startup ours=X ms minimal=Y ms ratio=R", "later start ours=X ms
+// ratio=R" and "memory ours=X MB minimal=Y MB", medians.
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -84,7 +88,8 @@ struct Run {
 };
 
 // Starts the program, waits until `note` holds the painted line, lets it settle, measures.
-Run timeOne(const QString& program, const QStringList& arguments, const QString& note, const QString& home)
+Run timeOne(const QString& program, const QStringList& arguments, const QString& note, const QString& home,
+            bool closeAsTheDesktopDoes = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -108,6 +113,12 @@ Run timeOne(const QString& program, const QStringList& arguments, const QString&
     }
     QThread::msleep(1000);  // let it settle into idle
     run.megabytes = residentMegabytes(process.processId());
+    if (closeAsTheDesktopDoes) {
+        process.terminate();
+        if (process.waitForFinished(5000)) {
+            return run;
+        }
+    }
     process.kill();
     process.waitForFinished();
     return run;
@@ -132,14 +143,19 @@ int main(int argc, char* argv[])
     std::vector<double> minimal;
     std::vector<double> oursMemory;
     std::vector<double> minimalMemory;
+    std::vector<double> later;
     for (int run = 0; run < runs; ++run) {
         {
             QTemporaryDir dir;
             // Discovery where no unit answers; no serial port is a unit here either.
-            const Run one = timeOne(testpaths::binary("quillon"), {"--discovery-address", "127.0.0.101"},
-                                    dir.filePath(QStringLiteral("Kelvra Quillon.log")), dir.path());
+            const QStringList arguments{"--discovery-address", "127.0.0.101"};
+            const QString log = dir.filePath(QStringLiteral("Kelvra Quillon.log"));
+            const Run one = timeOne(testpaths::binary("quillon"), arguments, log, dir.path(), true);
             ours.push_back(one.milliseconds);
             oursMemory.push_back(one.megabytes);
+            // The program truncates its log when it starts; gone, it cannot be read too early.
+            QFile::remove(log);
+            later.push_back(timeOne(testpaths::binary("quillon"), arguments, log, dir.path()).milliseconds);
         }
         {
             QTemporaryDir dir;
@@ -149,7 +165,8 @@ int main(int argc, char* argv[])
             minimal.push_back(one.milliseconds);
             minimalMemory.push_back(one.megabytes);
         }
-        std::printf("run %d: ours %.0f ms, minimal %.0f ms\n", run + 1, ours.back(), minimal.back());
+        std::printf("run %d: ours %.0f ms (later start %.0f ms), minimal %.0f ms\n", run + 1, ours.back(), later.back(),
+                    minimal.back());
         std::fflush(stdout);
     }
     const double oursMs = median(ours);
@@ -157,6 +174,7 @@ int main(int argc, char* argv[])
     std::printf("startup ours=%.0f ms minimal=%.0f ms ratio=%.2f (medians of %d runs; ours %.0f-%.0f ms)\n", oursMs,
                 minimalMs, oursMs / minimalMs, runs, *std::min_element(ours.begin(), ours.end()),
                 *std::max_element(ours.begin(), ours.end()));
+    std::printf("later start ours=%.0f ms ratio=%.2f\n", median(later), median(later) / minimalMs);
     std::printf("memory ours=%.1f MB minimal=%.1f MB resident\n", median(oursMemory), median(minimalMemory));
     return 0;
 }
