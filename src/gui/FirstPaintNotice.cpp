@@ -21,7 +21,10 @@ bool FirstPaintNotice::eventFilter(QObject* watched, QEvent* event)
         m_seen = true;
         QCoreApplication::instance()->removeEventFilter(this);
         // The paint in progress ends before the next turn of the event loop.
-        QTimer::singleShot(0, this, [] { qCInfo(lcFirstPaint) << "Main window painted"; });
+        QTimer::singleShot(0, this, [this] {
+            qCInfo(lcFirstPaint) << "Main window painted";
+            emit painted();
+        });
     }
     return QObject::eventFilter(watched, event);
 }

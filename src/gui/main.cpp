@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -47,9 +48,9 @@ int main(int argc, char* argv[])
     // From here on Ctrl+C, logout and a closed terminal close the window as the user does,
     // switching the unit off; before the window exists nothing is on and they just end it.
     TerminationSignals terminationSignals;
-    // Signals are read wherever events are processed, also before exec() runs (the splash
-    // screen's steps, its wait for the window), where quitting does nothing: the start-up
-    // looks at this before it goes on.
+    // Signals are read wherever events are processed, also before exec() runs (while the
+    // splash screen is shown and advanced), where quitting does nothing: the start-up looks
+    // at this before it builds the window.
     bool terminated = false;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [&terminated] {
         terminated = true;
@@ -118,19 +119,20 @@ int main(int argc, char* argv[])
         errorHandler.handle(std::current_exception());
         return 1;
     }
-    new FirstPaintNotice(window.get());
+    // The splash screen goes once the window has been painted over it. (QSplashScreen::finish
+    // would wait for that in a loop that sleeps 10 ms at a time, before the event loop runs.)
+    const auto* firstPaint = new FirstPaintNotice(window.get());
+    QObject::connect(firstPaint, &FirstPaintNotice::painted, &splash, &QWidget::close);
+    // A window that is never painted (on no screen) lets it go after a second all the same.
+    QTimer::singleShot(1000, &splash, &QWidget::close);
     window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
     QObject::disconnect(&terminationSignals, &TerminationSignals::received, &app, nullptr);
-    QObject::connect(&terminationSignals, &TerminationSignals::received, window.get(), [&terminated, &window] {
-        terminated = true;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, window.get(), [&splash, &window] {
+        // Closed before its first paint, the window would leave the splash screen as the
+        // last window, and the program running.
+        splash.close();
         window->closeWithoutAsking();
     });
     app.setDialogParent(window.get());
-    splash.finish(window.get());
-    if (terminated) {
-        // Closed while the splash screen waited for it; the quit that follows the last
-        // window found no event loop to end.
-        return 0;
-    }
     return QApplication::exec();
 }
