@@ -600,8 +600,9 @@ private slots:
             interrupt();
             const int code = finish();
             const QStringList log = m_sim->commandLog();
-            if (code == 0) {
-                // Done before the signal came: the channel is meant to be on.
+            // Done before the signal came (or so late that the program was already ending
+            // and the signal's default action ended it): the channel is meant to be on.
+            if (code == 0 || (m_cli->state() == QProcess::NotRunning && m_cli->exitStatus() == QProcess::CrashExit)) {
                 QCOMPARE(log.last(), QStringLiteral("smu1 set enabled True"));
                 continue;
             }
