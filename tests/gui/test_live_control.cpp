@@ -15,6 +15,7 @@
 #include "support/TestLogFile.h"
 #include "support/UnitCommands.h"
 #include "support/WindowFixture.h"
+#include "support/WindowStates.h"
 #include "util/LogFile.h"
 #include "views/MainView.h"
 #include "views/StatusBarView.h"
@@ -119,10 +120,6 @@ private:
     static ControlPanelView* panel(MainWindow& window) { return window.mainView()->control_panel_view; }
     static PlotTabView* plotTab(MainWindow& window) { return window.mainView()->plot_view; }
     static DataPlotPresenter* plot(MainWindow& window) { return window.controlPresenter()->data_plot_presenter; }
-    static IVCurveSettingView* sweepSettings(MainWindow& window)
-    {
-        return window.mainView()->iv_curve_view->iv_curve_control->setting_view;
-    }
 
     static bool connected(MainWindow& window)
     {
@@ -146,19 +143,6 @@ private:
     {
         const quint64 target = plot(window)->samplesReceived() + static_cast<quint64>(more);
         return QTest::qWaitFor([&] { return plot(window)->samplesReceived() >= target; }, 5000);
-    }
-
-    // A sweep of SMU 1 over 0, 0.1 and 0.2 V on its second range.
-    static void setSweep(MainWindow& window, double settle)
-    {
-        IVCurveSettingView* view = sweepSettings(window);
-        view->voltage_source_box->setCurrentIndex(0);
-        view->current_range_box->setCurrentIndex(2);
-        view->start_v_spinbox->setValue(0.0);
-        view->end_v_spinbox->setValue(0.2);
-        view->step_v_spinbox->setValue(0.1);
-        view->settle_time_spinbox->setValue(settle);
-        view->hysteresis_no->setChecked(true);
     }
 
     static QPushButton* startButton(MainWindow& window)
@@ -495,7 +479,7 @@ private slots:
         logToggle->click();
         QVERIFY(logToggle->isChecked());
         QVERIFY(samplesGrow(*window, 2));
-        setSweep(*window, 0.2);
+        windowstates::setSweep(*window, 0.2);
         QSignalSpy finished(window->ivCurvePresenter(), &IVCurvePresenter::finished_signal);
         sim.clearCommandLog();
 
@@ -547,7 +531,7 @@ private slots:
         QVERIFY(sim.start());
         auto window = connectedWindow(sim);
         QVERIFY(connected(*window));
-        setSweep(*window, 3600.0);
+        windowstates::setSweep(*window, 3600.0);
         sim.clearCommandLog();
         QTest::mouseClick(startButton(*window), Qt::LeftButton);
         // The first point's voltage is set: its settle wait of an hour is on.
