@@ -43,8 +43,9 @@ InterruptWatcher::InterruptWatcher(QObject* parent) : QObject(parent)
 
 InterruptWatcher::~InterruptWatcher()
 {
-    // The pipe (a child) restores the default handling only after this body: disarmed
-    // first, a late signal ends the program at once instead of writing to a closing pipe.
+    // The default handling first: a signal from here on ends the program as it would have
+    // without the watcher, rather than with the note that nothing was switched on yet.
+    delete m_pipe;
     switchOffArmed.store(false, std::memory_order_release);
 }
 
