@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QThreadPool>
@@ -187,7 +188,11 @@ int main(int argc, char* argv[])
     const double cpuStart = threadCpuSeconds();
     const qint64 wallStart = clock.nsecsElapsed();
     models::MeasureThread::start(pool, task);
-    QTest::qWait(static_cast<int>(seconds * 1000));
+    // The event loop as the program runs it: QTest::qWait would sleep 10 ms between its
+    // turns and add that to every sample's way to the screen.
+    QEventLoop running;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &running, &QEventLoop::quit);
+    running.exec();
     const double cpu = threadCpuSeconds() - cpuStart;
     const double wall = static_cast<double>(clock.nsecsElapsed() - wallStart) / 1e9;
     const auto sent = static_cast<qint64>(emittedCount.load(std::memory_order_acquire));
