@@ -492,7 +492,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, room);
         QFETCH(QString, printed);
-        const QString address = QStringLiteral("127.0.0.210");
+        const QString address = QStringLiteral("127.0.0.244");
         QVERIFY(startUnit(address));
         const QString file = path("kept.csv");
         QFile::remove(file);
@@ -526,7 +526,7 @@ private slots:
     {
         // Six commands open the unit and one switches SMU 1 on; the first measurement gets
         // no reply.
-        const QString address = QStringLiteral("127.0.0.211");
+        const QString address = QStringLiteral("127.0.0.245");
         QVERIFY(startUnit(address, {QStringLiteral("--drop-after"), QStringLiteral("7")}));
         const QString file = path("untouched.csv");
         QFile old(file);
@@ -542,7 +542,7 @@ private slots:
     // Standard output sent to a file that stops growing: whole rows only, and the real cause.
     void standardOutputToAFullFileKeepsWholeRows()
     {
-        const QString address = QStringLiteral("127.0.0.212");
+        const QString address = QStringLiteral("127.0.0.246");
         QVERIFY(startUnit(address));
         const QString file = path("redirected.csv");
         QFile::remove(file);

@@ -158,10 +158,10 @@ private slots:
     // A unit that closes every connection after its one command is found all the same.
     void findsAUnitThatTakesOneCommandPerConnection()
     {
-        auto strict = startSim(QStringLiteral("127.0.0.144"), {"--board-number", "31", "--one-command"});
+        auto strict = startSim(QStringLiteral("127.0.0.247"), {"--board-number", "31", "--one-command"});
         QVERIFY(strict);
-        const UnitMap units = finderFor({"127.0.0.144"}).findSMUs();
-        QCOMPARE(describe(units), QStringLiteral("31=127.0.0.144"));
+        const UnitMap units = finderFor({"127.0.0.247"}).findSMUs();
+        QCOMPARE(describe(units), QStringLiteral("31=127.0.0.247"));
         QCOMPARE(strict->commandLog(), (QStringList{"serial", "serial", "product id"}));
     }
 
