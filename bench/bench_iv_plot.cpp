@@ -11,6 +11,7 @@
 #include "KelvraPlotWidgets/CustomisableLegend.h"
 #include "KelvraPlotWidgets/FastLineCurve.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
+#include "ReplotTiming.h"
 #include "models/data_models/IVCurveMap.h"
 #include "views/iv_curve/IVCurvePlotView.h"
 
@@ -52,20 +53,6 @@ models::IVCurveMap diode(int index)
         curve.append(volts, std::min(0.05, 1e-9 * (std::exp(volts / thermal) - 1.0)));
     }
     return curve;
-}
-
-double medianReplotMs(QCustomPlot& plot, int repeats)
-{
-    plot.replot(QCustomPlot::rpImmediateRefresh);  // warm-up: layout, label caches, sprites
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        plot.replot(QCustomPlot::rpImmediateRefresh);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 struct Difference {

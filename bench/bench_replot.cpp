@@ -9,6 +9,7 @@
 // The last line reads "replot fast=X ms stock=Y ms stock-aliased=Z ms" with the medians.
 #include "KelvraPlotWidgets/FastLineGraph.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
+#include "ReplotTiming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,20 +56,6 @@ void fill(SingleYPlot& plot, const std::vector<Series>& series, bool fast, bool 
         graph->setAntialiased(antialiased);
         graph->setData(series[c].x, series[c].y, true);
     }
-}
-
-double medianReplotMs(SingleYPlot& plot, int repeats)
-{
-    plot.replot(QCustomPlot::rpImmediateRefresh);  // warm-up: layout, label caches
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        plot.replot(QCustomPlot::rpImmediateRefresh);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 }  // namespace
