@@ -49,8 +49,16 @@ class SimulatedUnit:
         """The commands received since the last clear()."""
         return self._all()[self._skipped :]
 
-    def clear(self):
+    def clear(self, after=None):
+        """Forgets the commands received so far; with `after`, first waits for that command.
+        Settings get no reply, so the last one sent may still be on its way to the unit."""
+        if after is not None:
+            self.wait_for(lambda commands: after in commands)
         self._skipped = len(self._all())
+
+    def received(self, expected):
+        """The commands once at least as many as `expected` arrived, for comparing with it."""
+        return self.wait_for(lambda commands: len(commands) >= len(expected))
 
     def wait_for(self, predicate, timeout=10.0):
         """Waits until predicate(commands()) holds; the commands then."""

@@ -30,8 +30,7 @@ def test_an_example_runs(start_unit, tmp_path, index):
     sim = start_unit(ADDRESS)
     result = run(EXAMPLES[index], tmp_path)
     assert result.returncode == 0, result.stderr
-    commands = sim.commands()
-    assert commands[-2:] == ["vsense1 set enabled False", "vsense2 set enabled False"]
+    sim.wait_for(lambda commands: commands[-2:] == ["vsense1 set enabled False", "vsense2 set enabled False"])
     if index == 0:
         assert re.search(r"^1\.5\d* V, 1\.5\d* mA$", result.stdout, re.M), result.stdout
     elif index == 1:

@@ -22,7 +22,7 @@ def test_a_stream_hands_out_the_loops_samples(sim):
         unit.smu1.voltage = 1.0
         unit.smu1.enabled = True
         unit.vsense2.enabled = True
-        sim.clear()
+        sim.clear(after="vsense2 set enabled True")
         before = datetime.datetime.now()
         samples = []
         for sample in unit.stream():
@@ -98,9 +98,9 @@ with unit.stream(interval=0.05) as stream:
     child.send_signal(signal.SIGINT)
     _, errors = child.communicate(timeout=1.5)
     assert child.returncode != 0 and "KeyboardInterrupt" in errors
-    commands = sim.commands()
     # The stream's own switch-off: the unit was not opened in a block that would do it.
-    assert commands[-3:] == ["smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"], errors
+    switch_off = ["smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"]
+    sim.wait_for(lambda commands: commands[-3:] == switch_off)
 
 
 def test_a_lost_unit_ends_the_stream_with_communication_error(start_unit):

@@ -26,15 +26,15 @@ def test_a_sweep_sends_the_engines_commands_and_returns_arrays(sim):
             channel=1, start=0.0, end=1.0, step=0.5, current_range=2, osr=3,
             progress=lambda *point: progress.append(point),
         )
-        commands = sim.commands()
-    assert commands == [
-        "smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
-        "smu1 set enabled True",
-        "smu1 set voltage 0.0", "smu1 measure",
-        "smu1 set voltage 0.5", "smu1 measure",
-        "smu1 set voltage 1.0", "smu1 measure",
-        *OFF_AT_ZERO,
-    ]
+        expected = [
+            "smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
+            "smu1 set enabled True",
+            "smu1 set voltage 0.0", "smu1 measure",
+            "smu1 set voltage 0.5", "smu1 measure",
+            "smu1 set voltage 1.0", "smu1 measure",
+            *OFF_AT_ZERO,
+        ]
+        assert sim.received(expected) == expected
     assert isinstance(curve.voltage, np.ndarray) and curve.voltage.dtype == np.float64
     np.testing.assert_allclose(curve.voltage, [0.0, 0.5, 1.0], atol=1e-3)
     # 1 kOhm: the current follows the voltage.
@@ -93,8 +93,7 @@ def test_an_exception_in_progress_stops_the_sweep_with_the_points_so_far(sim):
     with quillon.open(ADDRESS) as unit:
         with pytest.raises(RuntimeError, match="enough") as stopped:
             unit.sweep(start=0.0, end=1.0, step=0.1, settle=0.2, progress=progress)
-        commands = sim.commands()
-        assert commands[-3:] == OFF_AT_ZERO
+        sim.wait_for(lambda commands: commands[-3:] == OFF_AT_ZERO)
         assert len(stopped.value.curve) >= 2 and not stopped.value.curve.complete
         # The unit is free for the next sweep.
         assert len(unit.sweep(start=0.0, end=0.1, step=0.1)) == 2
@@ -119,7 +118,8 @@ with quillon.open("{ADDRESS}") as unit:
     _, errors = child.communicate(timeout=10)
     assert child.returncode != 0 and "KeyboardInterrupt" in errors
     # The sweep's own switch-off, then the block's.
-    assert sim.commands()[-5:] == [*OFF_AT_ZERO, "vsense1 set enabled False", "vsense2 set enabled False"]
+    switch_off = [*OFF_AT_ZERO, "vsense1 set enabled False", "vsense2 set enabled False"]
+    sim.wait_for(lambda commands: commands[-5:] == switch_off)
 
 
 def test_a_lost_unit_raises_communication_error(start_unit):

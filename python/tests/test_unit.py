@@ -58,7 +58,7 @@ def test_a_property_writes_and_reads_the_unit(sim, channel, prop, value, write, 
         target = getattr(unit, channel)
         sim.clear()
         setattr(target, prop, value)
-        assert sim.commands() == write
+        assert sim.received(write) == write
         sim.clear()
         assert getattr(target, prop) == pytest.approx(value)
         assert sim.commands() == [read]
@@ -78,7 +78,7 @@ def test_a_unit_setting_writes_and_reads_the_unit(sim, prop, value, write, read)
     with quillon.open(ADDRESS) as unit:
         sim.clear()
         setattr(unit, prop, value)
-        assert sim.commands() == [write]
+        assert sim.received([write]) == [write]
         sim.clear()
         assert getattr(unit, prop) is value
         assert sim.commands() == [read]
@@ -90,7 +90,8 @@ def test_switching_on_and_measuring(sim):
         sim.clear()
         unit.smu1.enabled = True
         unit.vsense1.enabled = True
-        assert sim.commands() == ["smu1 set enabled True", "vsense1 set enabled True"]
+        switch_on = ["smu1 set enabled True", "vsense1 set enabled True"]
+        assert sim.received(switch_on) == switch_on
         assert unit.smu1.enabled and unit.vsense1.enabled
         sim.clear()
         reading = unit.smu1.measure()
@@ -127,7 +128,7 @@ def test_a_value_out_of_bounds_is_refused_before_anything_is_sent(sim, channel, 
 def test_the_current_limit_follows_the_range_this_object_set(sim):
     with quillon.open(ADDRESS) as unit:
         unit.smu1.current_range = 4
-        sim.clear()
+        sim.clear(after="smu1 set limiti 0.000225")
         with pytest.raises(ValueError, match=r"smu1.current_limit takes 1e-07 to 0.000225 A, not '0.001'"):
             unit.smu1.current_limit = 1e-3
         assert sim.commands() == []
@@ -137,13 +138,14 @@ def test_leaving_the_block_switches_every_channel_off(sim):
     with quillon.open(ADDRESS) as unit:
         unit.smu1.enabled = True
         unit.smu2.enabled = True
-        sim.clear()
-    assert sim.commands() == [
+        sim.clear(after="smu2 set enabled True")
+    switch_off = [
         "smu1 set enabled False",
         "smu2 set enabled False",
         "vsense1 set enabled False",
         "vsense2 set enabled False",
     ]
+    assert sim.received(switch_off) == switch_off
     assert unit.closed
     with pytest.raises(ValueError, match=f"the unit at {ADDRESS} is closed"):
         unit.smu1.voltage = 1.0
@@ -157,9 +159,9 @@ def test_leaving_the_block_by_an_exception_switches_off_and_keeps_the_exception(
     with pytest.raises(ZeroDivisionError):
         with quillon.open(ADDRESS) as unit:
             unit.smu1.enabled = True
-            sim.clear()
+            sim.clear(after="smu1 set enabled True")
             1 / 0
-    assert sim.commands()[0] == "smu1 set enabled False"
+    assert sim.received(["smu1 set enabled False"])[0] == "smu1 set enabled False"
 
 
 def test_a_unit_that_cannot_be_reached_raises_communication_error():
