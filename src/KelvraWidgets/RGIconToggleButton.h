@@ -14,9 +14,12 @@ class RGIconToggleButton : public AutoSizeIconButton {
     Q_OBJECT
 
 public:
+    // The glyph's share of the button's height.
+    static constexpr double DEFAULT_SCALE = 0.75;
+
     // The checked glyph defaults to the unchecked one. Throws as AutoSizeIconButton.
     explicit RGIconToggleButton(const QString& uncheckedGlyph, const QString& checkedGlyph = QString(),
-                                double scale = 0.75, QWidget* parent = nullptr);
+                                double scale = DEFAULT_SCALE, QWidget* parent = nullptr);
 
     // The glyph names for unchecked and checked.
     QStringList icons() const { return {m_uncheckedGlyph, m_checkedGlyph}; }

@@ -1,6 +1,7 @@
 #include "views/ToolBarView.h"
 
 #include "KelvraWidgets/IconProvider.h"
+#include "KelvraWidgets/ToolBarWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,7 @@ ToolBarView::ToolBarView(QWidget* parent)
     shutter_action->setStatusTip(tr("Turn the shutter output on."));
 
     addAction(search_action);
-    addWidget(address_box);
+    addToolBarWidget(this, address_box);
     addSeparator();
     addAction(connect_action);
     addAction(reset_action);

@@ -12,15 +12,26 @@
 #include <QShortcut>
 #include <QTableView>
 
+namespace {
+
+// A page inside the tab widget, not a window of its own: made so before it has children,
+// since the change styles every child there is again.
+QMainWindow* asPage(QMainWindow* window)
+{
+    window->setWindowFlags(Qt::Widget);
+    return window;
+}
+
+}  // namespace
+
 DataLoggerView::DataLoggerView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
-    : QMainWindow(parent), logger_control(new LoggerControlView(this)), save_control(new LoggerSaveView(dialogs, this)),
-      table(new QTableView(this)), copy_shortcut(new QShortcut(QKeySequence::Copy, this)),
+    : QMainWindow(parent), logger_control(new LoggerControlView(asPage(this))),
+      save_control(new LoggerSaveView(dialogs, this)), table(new QTableView(this)),
+      copy_shortcut(new QShortcut(QKeySequence::Copy, this)),
       delete_shortcut(new QShortcut(QKeySequence::Delete, this)), m_dialogs(std::move(dialogs)),
       m_rowNumbers(new RowNumberHeader(table))
 {
     setObjectName(QStringLiteral("data_logger_view"));
-    // A page inside the tab widget, not a window of its own.
-    setWindowFlags(Qt::Widget);
     setContextMenuPolicy(Qt::NoContextMenu);
 
     addToolBar(Qt::TopToolBarArea, logger_control);

@@ -5,6 +5,7 @@
 #include "KelvraWidgets/IconProvider.h"
 #include "KelvraWidgets/TimeWidget.h"
 #include "KelvraWidgets/ToggleSwitch.h"
+#include "KelvraWidgets/ToolBarWidget.h"
 #include "views/data_logger/LoggerFieldNames.h"
 
 #include <QAction>
@@ -24,16 +25,16 @@ LoggerControlView::LoggerControlView(QWidget* parent)
 
     auto* logLabel = new QLabel(tr("  Log Data:  "), this);
     LoggerFieldNames::nameAfterLabel(log_toggle, logLabel);
-    addWidget(logLabel);
-    addWidget(log_toggle);
+    addToolBarWidget(this, logLabel);
+    addToolBarWidget(this, log_toggle);
     addSeparator();
 
     auto* intervalLabel = new QLabel(tr("  Time Interval:"), this);
     // No interval below 1 s, and a whole number of minutes still carries a second.
     interval_spinbox->second_spinbox->setMinimum(1.0);
     LoggerFieldNames::nameTimeFields(interval_spinbox, intervalLabel, tr("Set the time interval for logging data."));
-    addWidget(intervalLabel);
-    addWidget(interval_spinbox);
+    addToolBarWidget(this, intervalLabel);
+    addToolBarWidget(this, interval_spinbox);
     addSeparator();
 
     auto* durationLabel = new QLabel(tr("  Logging Duration:"), this);
@@ -41,8 +42,8 @@ LoggerControlView::LoggerControlView(QWidget* parent)
     stop_spinbox->second_spinbox->setMaximum(59.0);
     LoggerFieldNames::nameTimeFields(stop_spinbox, durationLabel,
                                      tr("Set how long to log data for. Set to 0 to log indefinitely."));
-    addWidget(durationLabel);
-    addWidget(stop_spinbox);
+    addToolBarWidget(this, durationLabel);
+    addToolBarWidget(this, stop_spinbox);
     addSeparator();
 
     save_action->setStatusTip(tr("Save the logged data to a file."));
@@ -59,11 +60,11 @@ LoggerControlView::LoggerControlView(QWidget* parent)
 
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    addWidget(spacer);
+    addToolBarWidget(this, spacer);
     remaining_label->setAccessibleName(tr("Remaining Time"));
     remaining_time->setAccessibleName(tr("Remaining Time"));
-    addWidget(remaining_label);
-    addWidget(remaining_time);
+    addToolBarWidget(this, remaining_label);
+    addToolBarWidget(this, remaining_time);
 
     drawIcons();
 }

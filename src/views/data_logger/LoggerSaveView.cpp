@@ -3,6 +3,7 @@
 #include "KelvraWidgets/DirectoryLineEdit.h"
 #include "KelvraWidgets/SaveLineEdit.h"
 #include "KelvraWidgets/ToggleSwitch.h"
+#include "KelvraWidgets/ToolBarWidget.h"
 #include "views/FileDialogs.h"
 #include "views/data_logger/LoggerFieldNames.h"
 
@@ -24,8 +25,8 @@ LoggerSaveView::LoggerSaveView(std::shared_ptr<FileDialogs> dialogs, QWidget* pa
 
     auto* toggleLabel = new QLabel(tr("  Save to File:  "), this);
     LoggerFieldNames::nameAfterLabel(save_confirm_toggle, toggleLabel, tr("Toggle saving data to a file."));
-    addWidget(toggleLabel);
-    addWidget(save_confirm_toggle);
+    addToolBarWidget(this, toggleLabel);
+    addToolBarWidget(this, save_confirm_toggle);
     addSeparator();
 
     auto* directoryLabel = new QLabel(tr("  Save Directory:  "), this);
@@ -39,21 +40,21 @@ LoggerSaveView::LoggerSaveView(std::shared_ptr<FileDialogs> dialogs, QWidget* pa
             button->setFocusPolicy(Qt::TabFocus);
         }
     }
-    addWidget(directoryLabel);
-    addWidget(directory_edit);
+    addToolBarWidget(this, directoryLabel);
+    addToolBarWidget(this, directory_edit);
 
     auto* nameLabel = new QLabel(tr("  File Name:  "), this);
     file_name_edit->setPlaceholderText(tr("Enter file name"));
     LoggerFieldNames::nameAfterLabel(file_name_edit, nameLabel, tr("Enter the name of the file to save the data to."));
-    addWidget(nameLabel);
-    addWidget(file_name_edit);
+    addToolBarWidget(this, nameLabel);
+    addToolBarWidget(this, file_name_edit);
 
     auto* typeLabel = new QLabel(tr("  File Type:  "), this);
     file_type_combo->addItems({tr("CSV (Comma delimited) (.csv)"), tr("Text (Tab delimited) (.txt)")});
     file_type_combo->setCurrentIndex(0);
     LoggerFieldNames::nameAfterLabel(file_type_combo, typeLabel, tr("Select the file type to save the data to."));
-    addWidget(typeLabel);
-    addWidget(file_type_combo);
+    addToolBarWidget(this, typeLabel);
+    addToolBarWidget(this, file_type_combo);
     addSeparator();
 
     connect(directory_edit->open, &QAction::triggered, this, &LoggerSaveView::chooseDirectory);

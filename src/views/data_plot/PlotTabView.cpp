@@ -41,15 +41,15 @@ bool hasNewRanges(const QString& firmware)
 }  // namespace
 
 PlotTabView::PlotTabView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
-    : QGroupBox(parent), data_plot(new DataPlotView(this)), smu_1_legend(new SmuLegendView(1)),
-      smu_2_legend(new SmuLegendView(2)), vsense_1_legend(new VsenseLegendView(1)),
-      vsense_2_legend(new VsenseLegendView(2)), plot_controls(new PlotControlView), m_dialogs(std::move(dialogs))
+    : QGroupBox(parent), data_plot(new DataPlotView(this)), legend_box(new QGroupBox(this)),
+      smu_1_legend(new SmuLegendView(1, legend_box)), smu_2_legend(new SmuLegendView(2, legend_box)),
+      vsense_1_legend(new VsenseLegendView(1, legend_box)), vsense_2_legend(new VsenseLegendView(2, legend_box)),
+      plot_controls(new PlotControlView(legend_box)), m_dialogs(std::move(dialogs))
 {
     setAccessibleName(tr("Data Plot"));
 
-    auto* legends = new QGroupBox(this);
-    legends->setAccessibleName(tr("Legends and plot controls"));
-    auto* column = new QVBoxLayout(legends);
+    legend_box->setAccessibleName(tr("Legends and plot controls"));
+    auto* column = new QVBoxLayout(legend_box);
     column->addWidget(smu_1_legend);
     column->addWidget(smu_2_legend);
     column->addWidget(vsense_1_legend);
@@ -58,7 +58,7 @@ PlotTabView::PlotTabView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(data_plot, 0, 0);
-    layout->addWidget(legends, 0, 1, Qt::AlignTop);
+    layout->addWidget(legend_box, 0, 1, Qt::AlignTop);
     layout->setColumnStretch(0, 1);
 
     setEnabled(false);

@@ -29,6 +29,8 @@ public:
     QString board_type = QStringLiteral("full");
 
     DataPlotView* const data_plot;
+    // Beside the plots: the four legends and the plot controls, built inside it.
+    QGroupBox* const legend_box;
     SmuLegendView* const smu_1_legend;
     SmuLegendView* const smu_2_legend;
     VsenseLegendView* const vsense_1_legend;

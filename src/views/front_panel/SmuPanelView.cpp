@@ -23,7 +23,7 @@ constexpr int filledLength = 6;
 // label's text as accessible name and its tip as description.
 QLabel* fieldLabel(const QString& text, QWidget* field)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(text, field->parentWidget());
     label->setBuddy(field);
     field->setAccessibleName(text);
     field->setAccessibleDescription(field->toolTip());
@@ -54,13 +54,16 @@ QGridLayout* pairGrid(QWidget* label, QWidget* field)
 
 }  // namespace
 
+// Every widget is built inside the panel: with the theme's style sheet installed, a widget
+// moved into it later is styled again (and a list box builds its popup), at every start.
 SmuPanelView::SmuPanelView(int number, QWidget* parent)
-    : QFrame(parent), smu_number(number), smu_label(new FixedLabel(tr("SMU %1").arg(number))),
-      voltage_spinbox(new VoltSpinBox), i_range_box(new RangeComboBox), osr_box(new OSRComboBox),
-      power_button(new RGIconToggleButton(QStringLiteral("mdi6.power"))), compliance_label(new ComplianceLabel),
-      voltage_lcd(new OutputLCD), voltage_unit(new ExpandingLabel(QStringLiteral("V"))),
-      volt_limit_spinbox(new VoltSpinBox), current_lcd(new OutputLCD),
-      current_unit(new ExpandingLabel(QStringLiteral("A"))), current_limit_spinbox(new CurrentLimitSpinBox)
+    : QFrame(parent), smu_number(number), smu_label(new FixedLabel(tr("SMU %1").arg(number), this)),
+      voltage_spinbox(new VoltSpinBox(0.0, this)), i_range_box(new RangeComboBox(this)), osr_box(new OSRComboBox(this)),
+      power_button(new RGIconToggleButton(QStringLiteral("mdi6.power"), {}, RGIconToggleButton::DEFAULT_SCALE, this)),
+      compliance_label(new ComplianceLabel(this)), voltage_lcd(new OutputLCD(QStringLiteral("--.---"), this)),
+      voltage_unit(new ExpandingLabel(QStringLiteral("V"), this)), volt_limit_spinbox(new VoltSpinBox(0.0, this)),
+      current_lcd(new OutputLCD(QStringLiteral("--.---"), this)),
+      current_unit(new ExpandingLabel(QStringLiteral("A"), this)), current_limit_spinbox(new CurrentLimitSpinBox(this))
 {
     i_range_box->removeItem(0);
     // First receiver: the limit's bounds follow the range before anyone reads the limit.

@@ -17,10 +17,12 @@ constexpr int filledLength = 6;
 
 }  // namespace
 
+// Built inside the panel, as the SMU panel is, so that nothing is styled twice.
 VsensePanelView::VsensePanelView(int number, QWidget* parent)
-    : QFrame(parent), vs_number(number), vsense_label(new FixedLabel(tr("Vsense %1").arg(number))),
-      power_button(new RGIconToggleButton(QStringLiteral("mdi6.power"))), voltage_lcd(new OutputLCD),
-      voltage_unit(new ExpandingLabel(QStringLiteral("V"))), osr_box(new OSRComboBox)
+    : QFrame(parent), vs_number(number), vsense_label(new FixedLabel(tr("Vsense %1").arg(number), this)),
+      power_button(new RGIconToggleButton(QStringLiteral("mdi6.power"), {}, RGIconToggleButton::DEFAULT_SCALE, this)),
+      voltage_lcd(new OutputLCD(QStringLiteral("--.---"), this)),
+      voltage_unit(new ExpandingLabel(QStringLiteral("V"), this)), osr_box(new OSRComboBox(this))
 {
     const QString channel = QString::number(number);
     setTips(tr("Turn Vsense %1 on or off.").arg(channel), power_button);
@@ -29,7 +31,7 @@ VsensePanelView::VsensePanelView(int number, QWidget* parent)
     voltage_lcd->setAccessibleDescription(tr("Vsense %1 voltage").arg(channel));
     resetLcd();
 
-    auto* rateLabel = new QLabel(tr("Sampling Rate"));
+    auto* rateLabel = new QLabel(tr("Sampling Rate"), this);
     rateLabel->setBuddy(osr_box);
     osr_box->setAccessibleName(rateLabel->text());
     osr_box->setAccessibleDescription(osr_box->toolTip());
