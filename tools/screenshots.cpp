@@ -139,7 +139,7 @@ void setTheme(MainWindow& window, const char* theme)
 // Runs one sweep or family from the IV tab as the user would; false when it did not end.
 bool runSweep(MainWindow& window, const models::IVCurveSettings& sweep)
 {
-    IVCurveView* iv = window.mainView()->iv_curve_view;
+    IVCurveView* iv = window.mainView()->ivCurveView();
     QSignalSpy finished(window.ivCurvePresenter(), &IVCurvePresenter::finished_signal);
     iv->iv_curve_control->setting_view->setSettings(sweep);
     // The source and the label are chosen anew for every sweep, not part of the stored settings.
@@ -157,7 +157,7 @@ bool runSweep(MainWindow& window, const models::IVCurveSettings& sweep)
 // swept, drain stepped, the drain current recorded as the secondary current) on Log |I|.
 int takeFamilies(MainWindow& window, const QDir& out)
 {
-    IVCurveView* iv = window.mainView()->iv_curve_view;
+    IVCurveView* iv = window.mainView()->ivCurveView();
     window.mainView()->setCurrentIndex(3);
     bool saved = true;
     models::IVCurveSettings output;
@@ -272,7 +272,7 @@ int main(int argc, char* argv[])
     }
     // An hour's logging, streamed to a file of its own: the countdown and the file fields show.
     QTemporaryDir logDirectory;
-    DataLoggerView* logger = window.mainView()->data_logger_view;
+    DataLoggerView* logger = window.mainView()->dataLoggerView();
     logger->logger_control->stop_spinbox->hour_spinbox->setValue(1);
     logger->save_control->directory_edit->setText(logDirectory.path());
     logger->save_control->file_name_edit->setText(QStringLiteral("diode-warm-up"));
@@ -296,7 +296,7 @@ int main(int argc, char* argv[])
     }
 
     // A diode on SMU 1, then a resistor on SMU 2 swept there and back.
-    IVCurveView* iv = window.mainView()->iv_curve_view;
+    IVCurveView* iv = window.mainView()->ivCurveView();
     window.mainView()->setCurrentIndex(3);
     QSignalSpy finished(window.ivCurvePresenter(), &IVCurvePresenter::finished_signal);
     for (const bool diode : {true, false}) {

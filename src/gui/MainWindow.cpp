@@ -2,6 +2,7 @@
 
 #include "KelvraWidgets/IconProvider.h"
 #include "KelvraWidgets/Themes.h"
+#include "gui/FirstPaintNotice.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UpdateCheck.h"
 #include "gui/WindowPlacement.h"
@@ -56,15 +57,16 @@ MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& fi
       m_menuBarPresenter(new MenuBarPresenter(m_menuBarView, QUrl(m_addresses.manual_page), LicenseFile::read(), this)),
       m_toolBarView(new ToolBarView(this)), m_toolBarPresenter(new ToolBarPresenter(m_toolBarView, finder, this)),
       m_statusBarView(new StatusBarView(this, StatusBarView::CLEAR_DELAY, m_addresses.download_page)),
-      m_session(m_threadPool), m_controlPresenter(new ControlPanelPresenter(m_mainView->control_panel_view,
-                                                                            m_mainView->plot_view, m_session, this)),
-      m_dataLoggerPresenter(new DataLoggerPresenter(m_mainView->data_logger_view, this)),
-      m_ivCurvePresenter(new IVCurvePresenter(m_mainView->iv_curve_view, m_session, this))
+      m_session(m_threadPool),
+      m_controlPresenter(new ControlPanelPresenter(m_mainView->control_panel_view, m_session, this)),
+      m_firstPaint(new FirstPaintNotice(this))
 {
     connectSignals();
     // The search runs on a worker: the window shows at once and fills the list when done.
     m_toolBarPresenter->findDevices();
     initUI();
+    // Queued: whatever else waits for the first paint (the splash screen's end) comes first.
+    connect(m_firstPaint, &FirstPaintNotice::painted, this, &MainWindow::buildHiddenTabs, Qt::QueuedConnection);
 }
 
 MainWindow::~MainWindow()
@@ -72,6 +74,48 @@ MainWindow::~MainWindow()
     // Gone without being closed (a quit from elsewhere): the session ends its tasks as
     // closing does, or the pool's wait would never return.
     m_session.shutDown();
+}
+
+void MainWindow::buildHiddenTabs()
+{
+    if (hiddenTabsBuilt()) {
+        return;
+    }
+    m_mainView->buildHiddenPages();
+    m_dataPlotPresenter = m_controlPresenter->attachDataPlot(m_mainView->plotView());
+    m_dataLoggerPresenter = new DataLoggerPresenter(m_mainView->dataLoggerView(), this);
+    m_ivCurvePresenter = new IVCurvePresenter(m_mainView->ivCurveView(), m_session, this);
+    connectHiddenTabs();
+    for (ConfigurablePresenter* presenter : std::initializer_list<ConfigurablePresenter*>{
+             m_dataPlotPresenter, m_dataLoggerPresenter, m_ivCurvePresenter}) {
+        presenter->readConfig(m_settings);
+        presenter->updateTheme(m_theme);
+    }
+    qCInfo(lcMainWindow) << "Hidden tabs built";
+}
+
+MainView* MainWindow::mainView()
+{
+    buildHiddenTabs();
+    return m_mainView;
+}
+
+ControlPanelPresenter* MainWindow::controlPresenter()
+{
+    buildHiddenTabs();
+    return m_controlPresenter;
+}
+
+DataLoggerPresenter* MainWindow::dataLoggerPresenter()
+{
+    buildHiddenTabs();
+    return m_dataLoggerPresenter;
+}
+
+IVCurvePresenter* MainWindow::ivCurvePresenter()
+{
+    buildHiddenTabs();
+    return m_ivCurvePresenter;
 }
 
 void MainWindow::initUI()
@@ -103,13 +147,21 @@ void MainWindow::connectSignals()
     connect(m_toolBarPresenter, &ToolBarPresenter::shutter_signal, m_controlPresenter,
             &ControlPanelPresenter::toggleShutter);
     connect(m_controlPresenter, &ControlPanelPresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
+    connectSession();
+}
+
+void MainWindow::connectHiddenTabs()
+{
     connect(m_dataLoggerPresenter, &DataLoggerPresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
     connect(m_dataLoggerPresenter, &DataLoggerPresenter::error_signal, this, &MainWindow::showErrorDialog);
     connect(m_dataLoggerPresenter, &DataLoggerPresenter::logging_signal, m_statusBarView,
             &StatusBarView::setLoggingStatus);
     connect(m_ivCurvePresenter, &IVCurvePresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
     connect(m_ivCurvePresenter, &IVCurvePresenter::error_signal, this, &MainWindow::showTraceback);
-    connectSession();
+    const models::UnitSession* session = &m_session;
+    connect(session, &models::UnitSession::state_changed, m_dataLoggerPresenter, &DataLoggerPresenter::followSession);
+    m_dataLoggerPresenter->followSession(m_session.state());
+    connect(session, &models::UnitSession::data_signal, m_dataLoggerPresenter, &DataLoggerPresenter::logData);
 }
 
 void MainWindow::connectSession()
@@ -118,11 +170,6 @@ void MainWindow::connectSession()
     // Every control follows the one state.
     connect(session, &models::UnitSession::state_changed, m_toolBarPresenter, &ToolBarPresenter::followSession);
     connect(session, &models::UnitSession::state_changed, m_menuBarPresenter, &MenuBarPresenter::followSession);
-    connect(session, &models::UnitSession::state_changed, m_dataLoggerPresenter, &DataLoggerPresenter::followSession);
-    // Samples go straight to the tabs that keep them.
-    connect(session, &models::UnitSession::data_signal, m_controlPresenter->data_plot_presenter,
-            &DataPlotPresenter::receiveData);
-    connect(session, &models::UnitSession::data_signal, m_dataLoggerPresenter, &DataLoggerPresenter::logData);
     // What a connection brings, in the order the bars show it.
     connect(session, &models::UnitSession::connected, this, [this](const models::SmuProperties& properties) {
         m_statusBarView->updatePermanentWidgets(properties.smu_info);
@@ -200,9 +247,13 @@ void MainWindow::writeWindowConfig()
     qCInfo(lcMainWindow) << "Configuration written";
 }
 
-std::array<ConfigurablePresenter*, 5> MainWindow::presenters() const
+std::vector<ConfigurablePresenter*> MainWindow::presenters() const
 {
-    return {m_menuBarPresenter, m_toolBarPresenter, m_controlPresenter, m_dataLoggerPresenter, m_ivCurvePresenter};
+    std::vector<ConfigurablePresenter*> built{m_menuBarPresenter, m_toolBarPresenter, m_controlPresenter};
+    if (hiddenTabsBuilt()) {
+        built.insert(built.end(), {m_dataPlotPresenter, m_dataLoggerPresenter, m_ivCurvePresenter});
+    }
+    return built;
 }
 
 void MainWindow::setTheme()
@@ -286,6 +337,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::connectToSmu(const QString& address)
 {
+    // Every tab follows the unit from its first moment on.
+    buildHiddenTabs();
     try {
         static_cast<void>(m_session.connectTo(address));
     } catch (...) {

@@ -8,14 +8,16 @@
 #include <QPoint>
 #include <QThreadPool>
 
-#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ConfigurablePresenter;
 class ControlPanelPresenter;
 class DataLoggerPresenter;
+class DataPlotPresenter;
+class FirstPaintNotice;
 class IVCurvePresenter;
 class MainView;
 class MenuBarPresenter;
@@ -34,7 +36,11 @@ class KelvraDeviceFinder;
 // every view and presenter, the thread pool and the unit session, wires them to each other
 // once, persists the window state and switches themes. It holds no unit and decides
 // nothing about one: the session owns the unit, and every control follows its state.
-// GUI thread only.
+//
+// What the first paint shows is built in the constructor: the bars and the Front Panel.
+// The Data Plot, Data Logger and IV Measurement tabs, which nobody can see yet, are built
+// with their presenters right after the first paint (buildHiddenTabs), before any unit can
+// be connected. GUI thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -48,6 +54,14 @@ public:
     // tool bar's list when it ends) and shows itself while it is being built.
     MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Says when the window has first been painted (and logs it), after which the hidden
+    // tabs are built.
+    const FirstPaintNotice* firstPaintNotice() const { return m_firstPaint; }
+    // Builds the tabs the first paint does not show, with their presenters, settings and
+    // theme. Runs by itself after the first paint; once, later calls do nothing.
+    void buildHiddenTabs();
+    bool hiddenTabsBuilt() const { return m_dataLoggerPresenter != nullptr; }
 
     void setUnhandledReporter(UnhandledReporter reporter) { m_reportUnhandled = std::move(reporter); }
 
@@ -74,16 +88,17 @@ public:
     // Closes as the user's close does, without asking first: for SIGINT, SIGTERM, SIGHUP.
     void closeWithoutAsking();
 
-    // What tests and screenshots look at; the window keeps the ownership.
-    MainView* mainView() const { return m_mainView; }
+    // What tests and screenshots look at; the window keeps the ownership. Asking for the
+    // tabs or their presenters builds the hidden tabs first.
+    MainView* mainView();
     MenuBarView* menuBarView() const { return m_menuBarView; }
     MenuBarPresenter* menuBarPresenter() const { return m_menuBarPresenter; }
     ToolBarView* toolBarView() const { return m_toolBarView; }
     ToolBarPresenter* toolBarPresenter() const { return m_toolBarPresenter; }
     StatusBarView* statusBarView() const { return m_statusBarView; }
-    ControlPanelPresenter* controlPresenter() const { return m_controlPresenter; }
-    DataLoggerPresenter* dataLoggerPresenter() const { return m_dataLoggerPresenter; }
-    IVCurvePresenter* ivCurvePresenter() const { return m_ivCurvePresenter; }
+    ControlPanelPresenter* controlPresenter();
+    DataLoggerPresenter* dataLoggerPresenter();
+    IVCurvePresenter* ivCurvePresenter();
     QThreadPool& threadPool() { return m_threadPool; }
     const models::UnitSession& session() const { return m_session; }
     const QString& theme() const { return m_theme; }
@@ -95,11 +110,13 @@ private:
     void initUI();
     void connectSignals();
     void connectSession();
+    void connectHiddenTabs();
     // Asks whether to close while a pool task runs; true for Yes.
     bool confirmCloseWhileRunning();
     void reportUnhandled(std::exception_ptr failure);
-    // Every presenter that keeps settings or follows the theme, the menu bar's first.
-    std::array<ConfigurablePresenter*, 5> presenters() const;
+    // Every presenter built so far that keeps settings or follows the theme, the menu
+    // bar's first.
+    std::vector<ConfigurablePresenter*> presenters() const;
 
     QSettings& m_settings;
     const util::WebAddresses m_addresses;
@@ -114,8 +131,11 @@ private:
     QThreadPool m_threadPool;
     models::UnitSession m_session;
     ControlPanelPresenter* const m_controlPresenter;
-    DataLoggerPresenter* const m_dataLoggerPresenter;
-    IVCurvePresenter* const m_ivCurvePresenter;
+    // Null until buildHiddenTabs().
+    DataPlotPresenter* m_dataPlotPresenter = nullptr;
+    DataLoggerPresenter* m_dataLoggerPresenter = nullptr;
+    IVCurvePresenter* m_ivCurvePresenter = nullptr;
+    FirstPaintNotice* const m_firstPaint;
     UnhandledReporter m_reportUnhandled;
     QString m_theme;
     QString m_title;

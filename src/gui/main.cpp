@@ -121,8 +121,7 @@ int main(int argc, char* argv[])
     }
     // The splash screen goes once the window has been painted over it. (QSplashScreen::finish
     // would wait for that in a loop that sleeps 10 ms at a time, before the event loop runs.)
-    const auto* firstPaint = new FirstPaintNotice(window.get());
-    QObject::connect(firstPaint, &FirstPaintNotice::painted, &splash, &QWidget::close);
+    QObject::connect(window->firstPaintNotice(), &FirstPaintNotice::painted, &splash, &QWidget::close);
     // A window that is never painted (on no screen) lets it go after a second all the same.
     QTimer::singleShot(1000, &splash, &QWidget::close);
     window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });

@@ -55,24 +55,32 @@ void mirrorVsense(VsensePanelView* panel, VsenseLegendView* legend)
 
 }  // namespace
 
-ControlPanelPresenter::ControlPanelPresenter(ControlPanelView* control_view, PlotTabView* plot_view,
-                                             models::UnitSession& session, QObject* parent)
-    : QObject(parent), view(control_view), data_plot_view(plot_view),
-      data_plot_presenter(new DataPlotPresenter(plot_view, this)), m_session(session)
+ControlPanelPresenter::ControlPanelPresenter(ControlPanelView* control_view, models::UnitSession& session,
+                                             QObject* parent)
+    : QObject(parent), view(control_view), m_session(session)
 {
-    mirrorControls();
     connectSession();
     followState(m_session.state());
 }
 
 ControlPanelPresenter::~ControlPanelPresenter() = default;
 
-void ControlPanelPresenter::mirrorControls()
+DataPlotPresenter* ControlPanelPresenter::attachDataPlot(PlotTabView* data_plot_view)
 {
+    if (m_dataPlotPresenter != nullptr) {
+        return m_dataPlotPresenter;
+    }
+    m_dataPlotView = data_plot_view;
+    m_dataPlotPresenter = new DataPlotPresenter(data_plot_view, this);
     mirrorSmu(view->smu_1_view, data_plot_view->smu_1_legend);
     mirrorSmu(view->smu_2_view, data_plot_view->smu_2_legend);
     mirrorVsense(view->vsense_1_view, data_plot_view->vsense_1_legend);
     mirrorVsense(view->vsense_2_view, data_plot_view->vsense_2_legend);
+    connect(m_dataPlotPresenter, &DataPlotPresenter::message_signal, this, &ControlPanelPresenter::message_signal);
+    // Samples go straight to the plot that keeps them.
+    connect(&m_session, &models::UnitSession::data_signal, m_dataPlotPresenter, &DataPlotPresenter::receiveData);
+    followState(m_session.state());
+    return m_dataPlotPresenter;
 }
 
 void ControlPanelPresenter::connectSession()
@@ -85,7 +93,6 @@ void ControlPanelPresenter::connectSession()
         // Logged where it happened; the unit refused one change and goes on measuring.
         emit message_signal(error.message);
     });
-    connect(data_plot_presenter, &DataPlotPresenter::message_signal, this, &ControlPanelPresenter::message_signal);
 }
 
 bool ControlPanelPresenter::running() const
@@ -98,10 +105,11 @@ void ControlPanelPresenter::followState(models::UnitSession::State state)
     using State = models::UnitSession::State;
     const bool live = state == State::Idle || state == State::Measuring;
     view->setEnabled(live && m_smu1Presenter);
-    if (live && m_smu1Presenter) {
-        data_plot_view->setEnabled(true);
-    } else {
-        data_plot_presenter->smuDisconnected();
+    // Before it is attached, the plot takes the state it finds then.
+    if (m_dataPlotPresenter != nullptr && live && m_smu1Presenter) {
+        m_dataPlotView->setEnabled(true);
+    } else if (m_dataPlotPresenter != nullptr) {
+        m_dataPlotPresenter->smuDisconnected();
     }
     const bool measuring = state == State::Measuring;
     if (measuring != m_running) {
@@ -114,7 +122,9 @@ void ControlPanelPresenter::smuConnected(const models::SmuProperties& properties
 {
     createChannelPresenters();
     // Loading fires the controls' change notifications; nothing may reach the unit yet.
-    data_plot_presenter->smuConnected(properties);
+    if (m_dataPlotPresenter != nullptr) {
+        m_dataPlotPresenter->smuConnected(properties);
+    }
     view->setStartUpProperties(properties);
     routeChannelPresenters();
     followState(m_session.state());
@@ -259,18 +269,11 @@ void ControlPanelPresenter::limitError(int channel)
     }
 }
 
-void ControlPanelPresenter::readConfig(QSettings& settings)
-{
-    data_plot_presenter->readConfig(settings);
-}
+void ControlPanelPresenter::readConfig(QSettings& /*settings*/) {}
 
-void ControlPanelPresenter::writeConfig(QSettings& settings) const
-{
-    data_plot_presenter->writeConfig(settings);
-}
+void ControlPanelPresenter::writeConfig(QSettings& /*settings*/) const {}
 
 void ControlPanelPresenter::updateTheme(const QString& theme)
 {
     view->updateTheme(theme);
-    data_plot_presenter->updateTheme(theme);
 }

@@ -38,11 +38,16 @@ class ControlPanelPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
-    // The views and the session must outlive the presenter. Creates the data plot
-    // presenter and mirrors the channel controls of panels and legends.
-    ControlPanelPresenter(ControlPanelView* control_view, PlotTabView* data_plot_view, models::UnitSession& session,
-                          QObject* parent = nullptr);
+    // The view and the session must outlive the presenter.
+    ControlPanelPresenter(ControlPanelView* control_view, models::UnitSession& session, QObject* parent = nullptr);
     ~ControlPanelPresenter() override;
+
+    // The Data Plot tab, built after the window's first paint: creates its presenter (owned
+    // here, its settings and theme the caller's to give) and mirrors the channel controls of
+    // panels and legends. Once, before a unit is connected; the view must outlive us.
+    DataPlotPresenter* attachDataPlot(PlotTabView* data_plot_view);
+    // Null until attachDataPlot().
+    DataPlotPresenter* dataPlotPresenter() const { return m_dataPlotPresenter; }
 
     // A unit or channel operation bound to its argument: now, or through the running loop.
     // A change the session refuses is said so in the status bar; a failure is reported by
@@ -58,7 +63,8 @@ public:
     // LEDs lit means the unit's dark mode is off.
     void toggleLed(bool state);
     void toggleShutter(bool state);
-    // The settings are the data plot's; the theme recolours panels, plots and legends.
+    // The front panel keeps no settings: its values come from the unit. The theme recolours
+    // the panels.
     void readConfig(QSettings& settings) override;
     void writeConfig(QSettings& settings) const override;
     void updateTheme(const QString& theme) override;
@@ -67,8 +73,6 @@ public:
     bool running() const;
 
     ControlPanelView* const view;
-    PlotTabView* const data_plot_view;
-    DataPlotPresenter* const data_plot_presenter;
 
 signals:
     void running_signal(bool running);
@@ -76,7 +80,6 @@ signals:
 
 private:
     void connectSession();
-    void mirrorControls();
     void smuConnected(const models::SmuProperties& properties);
     void followState(models::UnitSession::State state);
     void createChannelPresenters();
@@ -90,6 +93,8 @@ private:
     void switchChannel(Channel* channel, const QString& name, const Settings& settings);
 
     models::UnitSession& m_session;
+    PlotTabView* m_dataPlotView = nullptr;
+    DataPlotPresenter* m_dataPlotPresenter = nullptr;
     bool m_running = false;
     // Replaced at every connection together with all their connections.
     std::unique_ptr<SmuChannelPresenter> m_smu1Presenter;

@@ -24,16 +24,38 @@ QWidget* pageParent(QTabWidget* tabs)
 
 }  // namespace
 
-MainView::MainView(QWidget* parent)
-    : QTabWidget(parent), control_panel_view(new ControlPanelView(pageParent(this))),
-      plot_view(new PlotTabView(pageParent(this))), data_logger_view(new DataLoggerView(pageParent(this))),
-      iv_curve_view(new IVCurveView(pageParent(this)))
+MainView::MainView(QWidget* parent) : QTabWidget(parent), control_panel_view(new ControlPanelView(pageParent(this)))
 {
     setAutoFillBackground(true);
     addTab(control_panel_view, tr("Front Panel"));
-    addTab(plot_view, tr("Data Plot"));
-    addTab(data_logger_view, tr("Data Logger"));
-    addTab(iv_curve_view, tr("IV Measurement"));
+    // Stand-ins until their pages are built: the tab bar looks the same from the first paint.
+    for (const QString& title : {tr("Data Plot"), tr("Data Logger"), tr("IV Measurement")}) {
+        addTab(new QWidget(pageParent(this)), title);
+    }
+}
+
+void MainView::buildHiddenPages()
+{
+    if (hiddenPagesBuilt()) {
+        return;
+    }
+    m_plotView = new PlotTabView(pageParent(this));
+    m_dataLoggerView = new DataLoggerView(pageParent(this));
+    m_ivCurveView = new IVCurveView(pageParent(this));
+    replaceStandIn(1, m_plotView);
+    replaceStandIn(2, m_dataLoggerView);
+    replaceStandIn(3, m_ivCurveView);
+}
+
+void MainView::replaceStandIn(int index, QWidget* page)
+{
+    const int shown = currentIndex();
+    QWidget* standIn = widget(index);
+    const QString title = tabText(index);
+    removeTab(index);
+    insertTab(index, page, title);
+    delete standIn;
+    setCurrentIndex(shown);
 }
 
 void MainView::showErrorDialog(const QString& title, const QString& message, const QStringList& trace)

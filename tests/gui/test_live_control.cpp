@@ -118,8 +118,8 @@ private:
     }
 
     static ControlPanelView* panel(MainWindow& window) { return window.mainView()->control_panel_view; }
-    static PlotTabView* plotTab(MainWindow& window) { return window.mainView()->plot_view; }
-    static DataPlotPresenter* plot(MainWindow& window) { return window.controlPresenter()->data_plot_presenter; }
+    static PlotTabView* plotTab(MainWindow& window) { return window.mainView()->plotView(); }
+    static DataPlotPresenter* plot(MainWindow& window) { return window.controlPresenter()->dataPlotPresenter(); }
 
     static bool connected(MainWindow& window)
     {
@@ -147,7 +147,7 @@ private:
 
     static QPushButton* startButton(MainWindow& window)
     {
-        return window.mainView()->iv_curve_view->iv_curve_control->button_view->start_button;
+        return window.mainView()->ivCurveView()->iv_curve_control->button_view->start_button;
     }
 
 private slots:
@@ -475,7 +475,7 @@ private slots:
         QVERIFY(switchOn(*window, front->smu_1_view->power_button));
         QVERIFY(switchOn(*window, front->vsense_1_view->power_button));
         QTRY_VERIFY(window->session().smu()->vsense1().enabled());
-        ToggleSwitch* logToggle = window->mainView()->data_logger_view->logger_control->log_toggle;
+        ToggleSwitch* logToggle = window->mainView()->dataLoggerView()->logger_control->log_toggle;
         logToggle->click();
         QVERIFY(logToggle->isChecked());
         QVERIFY(samplesGrow(*window, 2));
@@ -489,7 +489,7 @@ private slots:
         QVERIFY(!window->controlPresenter()->running());
         QVERIFY(!window->toolBarView()->isEnabled());
         QVERIFY(!logToggle->isChecked());
-        QVERIFY(!window->mainView()->data_logger_view->isEnabled());
+        QVERIFY(!window->mainView()->dataLoggerView()->isEnabled());
         QCOMPARE(window->statusBarView()->logging_label->text(), QStringLiteral("Logging: Disabled"));
         // The loop's last report disables the tab; the sweep's points come later.
         QTRY_VERIFY(!front->isEnabled());
@@ -510,7 +510,7 @@ private slots:
 
         // The sweep reports its end before the session has taken the unit back.
         QTRY_VERIFY(connected(*window));
-        QVERIFY(window->mainView()->data_logger_view->isEnabled());
+        QVERIFY(window->mainView()->dataLoggerView()->isEnabled());
         QVERIFY(!logToggle->isChecked());
         QVERIFY(front->isEnabled());
         for (RGIconToggleButton* button : {front->smu_1_view->power_button, front->smu_2_view->power_button,

@@ -1,5 +1,8 @@
 #include "KelvraWidgets/ErrorDialog.h"
+#include "KelvraWidgets/RGIconToggleButton.h"
+#include "KelvraWidgets/SaveLineEdit.h"
 #include "KelvraWidgets/Themes.h"
+#include "gui/FirstPaintNotice.h"
 #include "gui/MainWindow.h"
 #include "gui/QuillonApplication.h"
 #include "gui/ThemeChoice.h"
@@ -10,7 +13,9 @@
 #include "util/LogFile.h"
 #include "views/MainView.h"
 #include "views/data_logger/DataLoggerView.h"
+#include "views/data_logger/LoggerSaveView.h"
 #include "views/data_plot/PlotTabView.h"
+#include "views/data_plot/SmuLegendView.h"
 #include "views/front_panel/ControlPanelView.h"
 #include "views/iv_curve/IVCurveView.h"
 
@@ -57,11 +62,53 @@ private slots:
         const QStringList labels{view->tabText(0), view->tabText(1), view->tabText(2), view->tabText(3)};
         QCOMPARE(labels, (QStringList{"Front Panel", "Data Plot", "Data Logger", "IV Measurement"}));
         QCOMPARE(view->widget(0), view->control_panel_view);
-        QCOMPARE(view->widget(1), view->plot_view);
-        QCOMPARE(view->widget(2), view->data_logger_view);
-        QCOMPARE(view->widget(3), view->iv_curve_view);
-        QCOMPARE(QString::fromLatin1(view->plot_view->metaObject()->className()), QStringLiteral("PlotTabView"));
+        QCOMPARE(view->widget(1), view->plotView());
+        QCOMPARE(view->widget(2), view->dataLoggerView());
+        QCOMPARE(view->widget(3), view->ivCurveView());
+        QCOMPARE(QString::fromLatin1(view->plotView()->metaObject()->className()), QStringLiteral("PlotTabView"));
         QVERIFY(window->minimumSize() == QSize(1075, 750));
+    }
+
+    // The first paint shows the bars, the Front Panel and the four tab titles; the other
+    // pages come right after it, with the settings and the theme the window started with.
+    void hiddenTabsAreBuiltAfterTheFirstPaintWithTheirSettingsAndTheme()
+    {
+        applyDarkTheme(*qApp);
+        auto window = makeWindow([](QSettings& settings) {
+            settings.setValue("gui.MainWindow/theme", "light");
+            settings.setValue("presenters.DataLoggerPresenter/file_name", "run7");
+        });
+        QSignalSpy painted(window->firstPaintNotice(), &FirstPaintNotice::painted);
+        const auto* view = qobject_cast<MainView*>(window->centralWidget());
+        QVERIFY(view != nullptr);
+        QVERIFY(!window->hiddenTabsBuilt());
+        QVERIFY(view->plotView() == nullptr);
+        QCOMPARE(view->count(), 4);
+        QCOMPARE(view->tabText(3), QStringLiteral("IV Measurement"));
+
+        QVERIFY(painted.wait());
+        QTRY_VERIFY(window->hiddenTabsBuilt());
+        QCOMPARE(view->currentIndex(), 0);
+        QCOMPARE(view->widget(2), view->dataLoggerView());
+        QCOMPARE(view->dataLoggerView()->save_control->file_name_edit->text(), QStringLiteral("run7"));
+        QCOMPARE(view->plotView()->smu_1_legend->power_button->theme(), QStringLiteral("light"));
+        QVERIFY(!view->ivCurveView()->isEnabled());
+    }
+
+    // Closed before its first paint (Ctrl+C during the start, say), the window keeps what
+    // the tabs it never built had stored.
+    void closingBeforeTheHiddenTabsExistKeepsTheirSettings()
+    {
+        auto window = makeWindow([](QSettings& settings) {
+            settings.setValue("presenters.DataLoggerPresenter/file_name", "run7");
+            settings.setValue("presenters.IVCurvePresenter/end_v", 2.5);
+        });
+        QVERIFY(!window->hiddenTabsBuilt());
+        QVERIFY(window->close());
+        QVERIFY(!window->hiddenTabsBuilt());
+        QCOMPARE(m_fixture.settings().value("presenters.DataLoggerPresenter/file_name").toString(),
+                 QStringLiteral("run7"));
+        QCOMPARE(m_fixture.settings().value("presenters.IVCurvePresenter/end_v").toDouble(), 2.5);
     }
 
     void firstStartFollowsThePaletteOpensMaximisedAndWritesEverything()

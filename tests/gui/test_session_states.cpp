@@ -112,7 +112,7 @@ private:
         return !session.busy() && !window.toolBarPresenter()->searching();
     }
 
-    static QString dialogTitle(const MainWindow& window)
+    static QString dialogTitle(MainWindow& window)
     {
         const QPointer<QMessageBox>& box = window.mainView()->error_dialog;
         return box ? box->windowTitle() : QString();

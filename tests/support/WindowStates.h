@@ -93,27 +93,27 @@ inline QStringList simArguments(Start start)
     return arguments;
 }
 
-inline ControlPanelView* panel(const MainWindow& window)
+inline ControlPanelView* panel(MainWindow& window)
 {
     return window.mainView()->control_panel_view;
 }
-inline PlotTabView* plotTab(const MainWindow& window)
+inline PlotTabView* plotTab(MainWindow& window)
 {
-    return window.mainView()->plot_view;
+    return window.mainView()->plotView();
 }
-inline IVCurveButtonView* sweepButtons(const MainWindow& window)
+inline IVCurveButtonView* sweepButtons(MainWindow& window)
 {
-    return window.mainView()->iv_curve_view->iv_curve_control->button_view;
+    return window.mainView()->ivCurveView()->iv_curve_control->button_view;
 }
-inline QWidget* toolButton(const MainWindow& window, QAction* action)
+inline QWidget* toolButton(MainWindow& window, QAction* action)
 {
     return window.toolBarView()->widgetForAction(action);
 }
 
 // A sweep of SMU 1 over 0, 0.1 and 0.2 V on its second range.
-inline void setSweep(const MainWindow& window, double settle)
+inline void setSweep(MainWindow& window, double settle)
 {
-    IVCurveSettingView* view = window.mainView()->iv_curve_view->iv_curve_control->setting_view;
+    IVCurveSettingView* view = window.mainView()->ivCurveView()->iv_curve_control->setting_view;
     view->voltage_source_box->setCurrentIndex(0);
     view->current_range_box->setCurrentIndex(2);
     view->start_v_spinbox->setValue(0.0);
@@ -126,7 +126,7 @@ inline void setSweep(const MainWindow& window, double settle)
 // The controls a user can reach now, by the names the cases use: the tool bar's Search and
 // Reset, File > Search, the front panel, the plot legends, the logger's switch and IV
 // Start; "connected" when the tool bar's Connect shows the unit connected.
-inline QStringList usableControls(const MainWindow& window)
+inline QStringList usableControls(MainWindow& window)
 {
     const ToolBarView* bar = window.toolBarView();
     QStringList usable;
@@ -143,14 +143,14 @@ inline QStringList usableControls(const MainWindow& window)
     add(window.menuBarView()->search_action->isEnabled(), "file search");
     add(panel(window)->isEnabled(), "panel");
     add(plotTab(window)->smu_1_legend->power_button->isEnabled(), "legends");
-    add(window.mainView()->data_logger_view->logger_control->log_toggle->isEnabled(), "logger");
+    add(window.mainView()->dataLoggerView()->logger_control->log_toggle->isEnabled(), "logger");
     add(sweepButtons(window)->start_button->isEnabled(), "iv start");
     return usable;
 }
 
 // The channels whose power buttons show them on; empty (and a warning) when a legend's
 // button says otherwise than the panel's.
-inline QStringList channelsShownOn(const MainWindow& window)
+inline QStringList channelsShownOn(MainWindow& window)
 {
     const ControlPanelView* front = panel(window);
     const PlotTabView* legends = plotTab(window);
@@ -203,7 +203,7 @@ struct ResetTimes {
     std::chrono::milliseconds grace{1500};
 };
 
-inline void setResetTimes(const MainWindow& window, ResetTimes times)
+inline void setResetTimes(MainWindow& window, ResetTimes times)
 {
     window.session().smu()->setResetWait(times.wait);
     window.session().smu()->setResetGrace(times.grace);
