@@ -13,6 +13,9 @@
 // been closed as the desktop closes it (SIGTERM, which stores its settings), again over what
 // it stored (every later start: the window maximised, the theme stored).
 //
+// The window is painted before its hidden tabs are built; the time until they are ("Hidden
+// tabs built" in the log), when the whole window answers, is reported beside it.
+//
 // The last lines read "startup ours=X ms minimal=Y ms ratio=R", "later start ours=X ms
 // ratio=R" and "memory ours=X MB minimal=Y MB", medians.
 #include "support/TestPaths.h"
@@ -35,6 +38,7 @@
 namespace {
 
 const QByteArray painted = "Main window painted";
+const QByteArray complete = "Hidden tabs built";
 
 double residentMegabytes(qint64 pid)
 {
@@ -84,12 +88,14 @@ int minimalWindow(int argc, char* argv[], const QString& notePath)
 
 struct Run {
     double milliseconds = -1;
+    // Until every tab is built; the minimal window has no such moment.
+    double completeMilliseconds = -1;
     double megabytes = -1;
 };
 
 // Starts the program, waits until `note` holds the painted line, lets it settle, measures.
 Run timeOne(const QString& program, const QStringList& arguments, const QString& note, const QString& home,
-            bool closeAsTheDesktopDoes = false)
+            bool hasHiddenTabs, bool closeAsTheDesktopDoes = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -105,8 +111,14 @@ Run timeOne(const QString& program, const QStringList& arguments, const QString&
     Run run;
     while (clock.elapsed() < 20000) {
         QFile file(note);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(painted)) {
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (run.milliseconds < 0 && text.contains(painted)) {
             run.milliseconds = clock.nsecsElapsed() / 1e6;
+        }
+        if (text.contains(complete)) {
+            run.completeMilliseconds = clock.nsecsElapsed() / 1e6;
+        }
+        if (run.milliseconds >= 0 && (run.completeMilliseconds >= 0 || !hasHiddenTabs)) {
             break;
         }
         QThread::usleep(500);
@@ -140,6 +152,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::vector<double> ours;
+    std::vector<double> oursComplete;
     std::vector<double> minimal;
     std::vector<double> oursMemory;
     std::vector<double> minimalMemory;
@@ -150,23 +163,24 @@ int main(int argc, char* argv[])
             // Discovery where no unit answers; no serial port is a unit here either.
             const QStringList arguments{"--discovery-address", "127.0.0.101"};
             const QString log = dir.filePath(QStringLiteral("Kelvra Quillon.log"));
-            const Run one = timeOne(testpaths::binary("quillon"), arguments, log, dir.path(), true);
+            const Run one = timeOne(testpaths::binary("quillon"), arguments, log, dir.path(), true, true);
             ours.push_back(one.milliseconds);
+            oursComplete.push_back(one.completeMilliseconds);
             oursMemory.push_back(one.megabytes);
             // The program truncates its log when it starts; gone, it cannot be read too early.
             QFile::remove(log);
-            later.push_back(timeOne(testpaths::binary("quillon"), arguments, log, dir.path()).milliseconds);
+            later.push_back(timeOne(testpaths::binary("quillon"), arguments, log, dir.path(), true).milliseconds);
         }
         {
             QTemporaryDir dir;
             const QString note = dir.filePath(QStringLiteral("painted"));
             const Run one =
-                timeOne(QCoreApplication::applicationFilePath(), {"--minimal-window", note}, note, dir.path());
+                timeOne(QCoreApplication::applicationFilePath(), {"--minimal-window", note}, note, dir.path(), false);
             minimal.push_back(one.milliseconds);
             minimalMemory.push_back(one.megabytes);
         }
-        std::printf("run %d: ours %.0f ms (later start %.0f ms), minimal %.0f ms\n", run + 1, ours.back(), later.back(),
-                    minimal.back());
+        std::printf("run %d: ours %.0f ms (all tabs %.0f ms, later start %.0f ms), minimal %.0f ms\n", run + 1,
+                    ours.back(), oursComplete.back(), later.back(), minimal.back());
         std::fflush(stdout);
     }
     const double oursMs = median(ours);
@@ -174,6 +188,7 @@ int main(int argc, char* argv[])
     std::printf("startup ours=%.0f ms minimal=%.0f ms ratio=%.2f (medians of %d runs; ours %.0f-%.0f ms)\n", oursMs,
                 minimalMs, oursMs / minimalMs, runs, *std::min_element(ours.begin(), ours.end()),
                 *std::max_element(ours.begin(), ours.end()));
+    std::printf("all tabs built ours=%.0f ms ratio=%.2f\n", median(oursComplete), median(oursComplete) / minimalMs);
     std::printf("later start ours=%.0f ms ratio=%.2f\n", median(later), median(later) / minimalMs);
     std::printf("memory ours=%.1f MB minimal=%.1f MB resident\n", median(oursMemory), median(minimalMemory));
     return 0;
