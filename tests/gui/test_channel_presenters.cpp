@@ -79,7 +79,7 @@ private slots:
     {
         m_unit->smu1().setEnabled(false);
         m_unit->vsense2().setEnabled(false);
-        m_sim->clearCommandLog();
+        QVERIFY(m_sim->clearCommandLogAfter(QStringLiteral("vsense2 set enabled False")));
     }
 
     void cleanupTestCase()
@@ -157,6 +157,7 @@ private slots:
         QVERIFY(!call.is_switch);
         QVERIFY(m_sim->commandLog().isEmpty());
         call.operation();
+        QVERIFY(m_sim->waitForCommandCount(commands.size()));
         QCOMPARE(m_sim->commandLog(), commands);
     }
 
@@ -176,6 +177,7 @@ private slots:
         QCOMPARE(requests.size(), 2);
         limits.first().operation();
         ranges.first().operation();
+        QVERIFY(m_sim->waitForCommandCount(4));
         QCOMPARE(m_sim->commandLog(), QStringList({"smu2 set limiti 0.00225", "smu2 set range 3",
                                                    "smu2 set limiti 0.00225", "smu2 set limiti 0.00225"}));
     }
@@ -195,11 +197,11 @@ private slots:
         for (const models::PendingCall& range : ranges) {
             range.operation();
         }
+        QTRY_COMPARE(m_sim->lastCommands(3),
+                     QStringList({"smu1 set range 1", "smu1 set limiti 0.225", "smu1 set limiti 0.165"}));
         for (const QString& command : m_sim->commandLog()) {
             QVERIFY2(command != "smu1 set range 0", qPrintable(command));
         }
-        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 3),
-                 QStringList({"smu1 set range 1", "smu1 set limiti 0.225", "smu1 set limiti 0.165"}));
     }
 
     void vsenseRequests()
@@ -215,6 +217,7 @@ private slots:
         QCOMPARE(rates.size(), 1);
         QCOMPARE(callOf(rates).key, QStringLiteral("vsense2.osr"));
         callOf(rates).operation();
+        QVERIFY(m_sim->waitForCommandCount(1));
         QCOMPARE(m_sim->commandLog(), QStringList{"vsense2 set osr 3"});
 
         QTest::mouseClick(panel.power_button, Qt::LeftButton);
@@ -265,6 +268,7 @@ private slots:
         QTRY_COMPARE(received.key, QStringLiteral("smu1.voltage"));
         QTRY_COMPARE(settings.enabled, true);
         received.operation();
+        QVERIFY(m_sim->waitForCommandCount(1));
         QCOMPARE(m_sim->commandLog(), QStringList{"smu1 set voltage -3.0"});
     }
 };

@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMessageBox>
@@ -49,6 +50,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -59,10 +61,15 @@ const QString micro = QStringLiteral("\u03BC");
 const QString microSign = QStringLiteral("\u00B5");
 const QString noReading = QStringLiteral("--.---");
 
-// Notes the unit's command log at the moment the watched widget is disabled.
+// Notes the unit's command log at the moment the watched widget is disabled. Set commands
+// get no reply, so the switch-offs sent by then may not be in the log yet: once the unit
+// object holds every channel off (its state changes only after the command has gone out),
+// the watch waits for `switchOffs` set commands to arrive. It reads the file without
+// running the event loop, which would let the window go on meanwhile.
 class DisableWatch : public QObject {
 public:
-    DisableWatch(QWidget* widget, const SimProcess& sim) : m_widget(widget), m_sim(sim)
+    DisableWatch(QWidget* widget, const SimProcess& sim, const models::KelvraSMU& unit, qsizetype switchOffs)
+        : m_widget(widget), m_sim(sim), m_unit(unit), m_switchOffs(switchOffs)
     {
         widget->installEventFilter(this);
     }
@@ -75,13 +82,28 @@ protected:
         if (watched == m_widget && event->type() == QEvent::EnabledChange && !m_widget->isEnabled() && !m_seen) {
             m_seen = true;
             m_log = m_sim.commandLog();
+            if (everyChannelOff()) {
+                const QDeadlineTimer deadline(5000);
+                while (m_log.filter(QStringLiteral(" set ")).size() < m_switchOffs && !deadline.hasExpired()) {
+                    std::this_thread::sleep_for(1ms);
+                    m_log = m_sim.commandLog();
+                }
+            }
         }
         return false;
     }
 
 private:
+    bool everyChannelOff() const
+    {
+        return !m_unit.smu1().enabled() && !m_unit.smu2().enabled() && !m_unit.vsense1().enabled() &&
+               !m_unit.vsense2().enabled();
+    }
+
     QWidget* m_widget;
     const SimProcess& m_sim;
+    const models::KelvraSMU& m_unit;
+    qsizetype m_switchOffs;
     bool m_seen = false;
     QStringList m_log;
 };
@@ -307,7 +329,7 @@ private slots:
         QVERIFY(!window->session().smu()->smu1().enabled());
         QCOMPARE(smu1->voltage_lcd->accessibleName(), noReading);
         QCOMPARE(smu1->current_lcd->accessibleName(), noReading);
-        QVERIFY(sim.commandLog().contains(QStringLiteral("smu1 set enabled False")));
+        QVERIFY(sim.waitForCommand(QStringLiteral("smu1 set enabled False")));
 
         QVERIFY(samplesGrow(*window, 3));
         QVERIFY(window->controlPresenter()->running());
@@ -371,8 +393,10 @@ private slots:
             // The loop has switched the last three on.
             const models::KelvraSMU& unit = *window->session().smu();
             QTRY_VERIFY(unit.smu2().enabled() && unit.vsense1().enabled() && unit.vsense2().enabled());
+            // Its last switch-on may still be on its way to the unit.
+            QVERIFY(sim.waitForCommand(QStringLiteral("vsense2 set enabled True")));
         }
-        DisableWatch watch(front, sim);
+        DisableWatch watch(front, sim, *window->session().smu(), sentFirst.size());
         sim.clearCommandLog();
 
         window->toolBarView()->connect_action->trigger();
@@ -548,6 +572,7 @@ private slots:
         QCOMPARE(seen, (QStringList{"Close?", "Source Measure Unit is still running, close anyway?"}));
         QVERIFY(!window->isVisible());
         QCOMPARE(window->threadPool().activeThreadCount(), 0);
+        QVERIFY(sim.waitForCommandCount(3));
         QCOMPARE(sim.commandLog(),
                  (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
     }

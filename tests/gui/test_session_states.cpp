@@ -236,9 +236,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settledIn(*window, next), 15000);
         QCOMPARE(windowstates::usableControls(*window).join(", "), usable.join(", "));
         QCOMPARE(windowstates::channelsShownOn(*window).join(", "), on.join(", "));
-        const QString given = windowstates::orders(sim.commandLog()).join(QLatin1String("; "));
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(sent)).match(given).hasMatch(),
-                 qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(given, sent)));
+        // The last orders may still be on their way to the unit.
+        const auto given = [&sim] { return windowstates::orders(sim.commandLog()).join(QLatin1String("; ")); };
+        QTRY_VERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(sent)).match(given()).hasMatch(),
+                     qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(given(), sent)));
         QCOMPARE(dialogTitle(*window), dialog);
     }
 
@@ -290,7 +291,7 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(window->session().state(), State::Closed);
         QCOMPARE(window->threadPool().activeThreadCount(), 0);
-        QCOMPARE(windowstates::orders(sim.commandLog()), sent);
+        QTRY_COMPARE(windowstates::orders(sim.commandLog()), sent);
     }
 };
 

@@ -102,7 +102,8 @@ private slots:
         QVERIFY2(took >= 0 && took < 2000, qPrintable(QString::number(took)));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(windowstates::orders(sim.commandLog()), sent);
+        // The child is gone once its switch-offs are written, before the unit has read them.
+        QTRY_COMPARE(windowstates::orders(sim.commandLog()), sent);
         const QSettings stored(settingsPath, QSettings::IniFormat);
         QVERIFY(stored.contains(QStringLiteral("gui.MainWindow/geometry")));
     }

@@ -161,6 +161,8 @@ private slots:
         QCOMPARE(runCli({"set", unitAddress, "smu1", "voltage", "-0.5"}), 0);
         QCOMPARE(runCli({"set", unitAddress, "unit", "leds", "off"}), 0);
         QCOMPARE(runCli({"set", unitAddress, "smu2", "range", "4"}), 0);
+        // The program ends as soon as its settings are written, before the unit has read them.
+        QVERIFY(m_sim->waitForCommand(QStringLiteral("smu2 set limiti 0.000225")));
         const QStringList log = m_sim->commandLog();
         QVERIFY(log.contains(QStringLiteral("smu1 set voltage -0.5")));
         QVERIFY(log.contains(QStringLiteral("set dark mode True")));
@@ -182,11 +184,11 @@ private slots:
         QCOMPARE(sample.size(), 7);
         QCOMPARE(sample.mid(1), (QStringList{"1.5", "0.0015", "0.0", "0.0", "1.5", "0.0"}));
 
+        QTRY_COMPARE(m_sim->lastCommands(3),
+                     (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
         const QStringList log = m_sim->commandLog();
         QVERIFY(log.indexOf(QStringLiteral("smu1 set voltage 1.5")) <
                 log.indexOf(QStringLiteral("smu1 set enabled True")));
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
         QVERIFY(err().contains(QLatin1String("5 samples recorded.")));
     }
 
@@ -210,8 +212,7 @@ private slots:
         ::kill(static_cast<pid_t>(m_cli->processId()), signalNumber);
         QCOMPARE(finish(), code);
 
-        const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(log.size() - 4), unitcommands::ALL_CHANNELS_OFF);
+        QTRY_COMPARE(m_sim->lastCommands(4), unitcommands::ALL_CHANNELS_OFF);
         const QStringList lines = fileLines(file);
         QVERIFY(lines.first().startsWith(QLatin1String("Timestamp\tSMU 1 Voltage (V)")));
         QVERIFY(err().contains(QStringLiteral("%1 samples recorded.").arg(lines.size() - 1)));
@@ -299,8 +300,9 @@ private slots:
         for (const QString& line : lines) {
             QCOMPARE(line.count(QLatin1Char(',')), 6);
         }
+        QTRY_VERIFY2(m_sim->commandLog().contains(QStringLiteral("smu1 set enabled False")),
+                     qPrintable(m_sim->commandLog().join(QLatin1Char('|'))));
         const QStringList log = m_sim->commandLog();
-        QVERIFY2(log.contains(QStringLiteral("smu1 set enabled False")), qPrintable(log.join(QLatin1Char('|'))));
         QVERIFY(log.indexOf(QStringLiteral("smu1 set enabled False")) >
                 log.indexOf(QStringLiteral("smu1 set enabled True")));
     }
@@ -327,9 +329,8 @@ private slots:
         QCOMPARE(finish(), 4);
         QCOMPARE(out().count(QLatin1Char('\n')), 3);
         QVERIFY(err().contains(QLatin1String("cannot write to standard output")));
-        const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
+        QTRY_COMPARE(m_sim->lastCommands(3),
+                     (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
     }
 
     void aLimitTripIsReported()
@@ -369,9 +370,8 @@ private slots:
         const QString progress = err();
         QVERIFY(progress.contains(QLatin1String("point 1 of 6: 0.0 V, 0.0 A")));
         QVERIFY(progress.contains(QLatin1String("point 6 of 6: 0.5 V, 0.0005 A")));
-        const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+        QTRY_COMPARE(m_sim->lastCommands(3),
+                     (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
     }
 
     void ivFamilyWritesOneBlockOfColumnsPerSecondaryVoltage_data()
@@ -413,10 +413,9 @@ private slots:
         const QString progress = err();
         QVERIFY(progress.contains(QLatin1String("curve 1 of 2, point 1 of 2: 0.0 V, 0.0 A")));
         QVERIFY(progress.contains(QLatin1String("curve 2 of 2, point 2 of 2: 0.5 V, 0.0005 A")));
-        const QStringList log = m_sim->commandLog();
-        QVERIFY(log.contains(QStringLiteral("smu2 set voltage 0.5")));
-        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
-                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+        QTRY_COMPARE(m_sim->lastCommands(4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                          "smu2 set enabled False", "smu2 set voltage 0.0"}));
+        QVERIFY(m_sim->commandLog().contains(QStringLiteral("smu2 set voltage 0.5")));
     }
 
     void ivFamilyOptionsAreCheckedBeforeTheUnitIsOpened_data()
@@ -454,9 +453,8 @@ private slots:
         QCOMPARE(finish(), 130);
         const QStringList lines = fileLines(file);
         QVERIFY2(lines.size() >= 3 && lines.size() < 12, qPrintable(lines.join(QLatin1Char('|'))));
-        const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+        QTRY_COMPARE(m_sim->lastCommands(3),
+                     (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
     }
 
     void aFailedSweepKeepsItsPointsAndSwitchesOff()
@@ -468,9 +466,8 @@ private slots:
         QCOMPARE(runCli({"iv", unitAddress, "--range", "1", "--output", file}), 3);
         QCOMPARE(fileLines(file).size(), 2);
         QVERIFY(err().contains(QLatin1String("The 1 points measured before the failure were written.")));
-        const QStringList log = m_sim->commandLog();
-        QCOMPARE(log.mid(log.size() - 3),
-                 (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
+        QTRY_COMPARE(m_sim->lastCommands(3),
+                     (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0", "smu2 set voltage 0.0"}));
     }
 
     // The disk is "full" past `room` bytes: every whole-file save leaves the old file as it
@@ -517,9 +514,12 @@ private slots:
         const QString messages = err();
         QVERIFY2(messages.contains(QStringLiteral("cannot write %1: File too large").arg(file)), qPrintable(messages));
         QVERIFY2((out() + messages).contains(printed), qPrintable(messages));
-        const QStringList log = m_sim->commandLog();
-        QVERIFY(log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >
-                log.lastIndexOf(QStringLiteral("smu1 set enabled True")));
+        const auto switchedOffLast = [this] {
+            const QStringList log = m_sim->commandLog();
+            return log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >
+                   log.lastIndexOf(QStringLiteral("smu1 set enabled True"));
+        };
+        QTRY_VERIFY(switchedOffLast());
     }
 
     void aMeasureThatRecordsNothingLeavesTheFileAsItWas()
@@ -565,7 +565,7 @@ private slots:
             QCOMPARE(line.count(QLatin1Char(',')), 6);
         }
         QVERIFY2(err().contains(QLatin1String("cannot write to standard output: File too large")), qPrintable(err()));
-        QCOMPARE(m_sim->commandLog().mid(m_sim->commandLog().size() - 4), unitcommands::ALL_CHANNELS_OFF);
+        QTRY_COMPARE(m_sim->lastCommands(4), unitcommands::ALL_CHANNELS_OFF);
     }
 
     // The unit gone, the switch-off names only what it tried, and the run's channels it

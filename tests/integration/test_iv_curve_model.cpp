@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(result(), emitted().last());
         QVERIFY(qAbs(result().voltage.last() - 1.0) < 1e-6);
         QVERIFY(qAbs(result().current.last() - 1.0 / 1000) < 1e-7);
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         QCOMPARE(setVoltages(m_unit.sim->commandLog(), QStringLiteral("smu1")),
                  (QStringList{"0.0", "0.0", "0.1", "0.2", "0.30000000000000004", "0.4", "0.5", "0.6000000000000001",
                               "0.7000000000000001", "0.8", "0.9", "1.0", "0.0"}));
@@ -182,6 +183,7 @@ private slots:
         QVERIFY(waitForEnd());
 
         // No secondary voltage: SMU 2 hears nothing before the closing switch-off.
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         QCOMPARE(m_unit.sim->commandLog(),
                  (QStringList{"smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
                               "smu1 set enabled True", "smu1 set voltage 0.0", "smu1 measure", "smu1 set voltage 0.5",
@@ -197,6 +199,7 @@ private slots:
         startSweep(settings);
         QVERIFY(waitForEnd());
 
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         QCOMPARE(setVoltages(m_unit.sim->commandLog(), QStringLiteral("smu1")),
                  (QStringList{"0.0", "0.0", "0.1", "0.2", "0.2", "0.1", "0.0", "0.0"}));
         QCOMPARE(result().size(), qsizetype{6});
@@ -224,6 +227,7 @@ private slots:
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
         QCOMPARE(emitted().size(), 3);
         QCOMPARE(result().size(), qsizetype{3});
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         const QStringList log = m_unit.sim->commandLog();
         const qsizetype fourth = log.indexOf(QStringLiteral("smu1 set voltage 0.30000000000000004"));
         QCOMPARE(log.mid(fourth + 1), closing);
@@ -240,6 +244,7 @@ private slots:
 
         QCOMPARE(result().size(), qsizetype{2});
         QCOMPARE(emitted().size(), 1);
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.lastIndexOf(QStringLiteral("smu1 measure")) + 1), closing);
     }
@@ -255,13 +260,14 @@ private slots:
         startSweep(settings);
         QVERIFY(waitForEnd());
 
+        // SMU 2 is swept here: its "set voltage 0.0" comes more than once, the closing's last.
+        QTRY_COMPARE(m_unit.sim->lastCommands(4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                               "smu2 set enabled False", "smu2 set voltage 0.0"}));
         const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(0, 9),
                  (QStringList{"smu2 set range 1", "smu2 set limiti 0.225", "smu2 set osr 5", "smu2 set voltage 0.0",
                               "smu1 set range 1", "smu1 set limiti 0.225", "smu1 set voltage -0.5",
                               "smu2 set enabled True", "smu1 set enabled True"}));
-        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
-                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
     }
 
     void autorangeStartsOnRangeOneAndGoesOnFromWhereItStopped()
@@ -274,6 +280,7 @@ private slots:
         QVERIFY(waitForEnd());
 
         // 1 kOhm: 0.5 mA fits range 3 after two steps down; 1 mA at the next point still does.
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         QCOMPARE(
             m_unit.sim->commandLog(),
             (QStringList{"smu1 set range 1", "smu1 set limiti 0.225", "smu1 set osr 5", "smu1 set voltage 0.5",
@@ -293,6 +300,7 @@ private slots:
 
         QCOMPARE(m_recorder->events, (QStringList{"data", "comm_error", "finished"}));
         QCOMPARE(error().message, QStringLiteral("Error measuring smu1: measure returned no values."));
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.size() - 4), QStringList{"smu1 measure"} + closing);
     }
@@ -375,6 +383,7 @@ private slots:
                                      QStringList{"smu2 set voltage 1.5"} + each +
                                      QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
                                                  "smu2 set enabled False", "smu2 set voltage 0.0"};
+        QVERIFY(m_unit.sim->waitForCommandCount(expected.size()));
         QCOMPARE(m_unit.sim->commandLog(), expected);
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "result", "finished"}));
@@ -440,6 +449,7 @@ private slots:
         // The stop came while the second curve went on: it keeps what it had, one or two points.
         QVERIFY(measured.curves.at(1).size() >= 1 && measured.curves.at(1).size() < 5);
         QCOMPARE(measured.curves.at(1).secondary_current.size(), measured.curves.at(1).size());
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         const QStringList log = m_unit.sim->commandLog();
         QVERIFY(!log.contains(QStringLiteral("smu2 set voltage 1.5")));
         QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
@@ -457,6 +467,7 @@ private slots:
 
         QCOMPARE(m_recorder->events, (QStringList{"data", "data", "comm_error", "finished"}));
         QCOMPARE(error().message, QStringLiteral("Error measuring smu1: measure returned no values."));
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.size() - 7),
                  (QStringList{"smu2 set voltage 1.0", "smu1 set voltage 0.0", "smu1 measure", "smu1 set enabled False",
@@ -484,6 +495,7 @@ private slots:
 
         QCOMPARE(m_recorder->outline(), (QStringList{"result", "finished"}));
         QCOMPARE(result().size(), qsizetype{0});
+        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
         const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.size() - closing.size()), closing);
         QCOMPARE(log.count(QStringLiteral("smu1 measure")), 0);

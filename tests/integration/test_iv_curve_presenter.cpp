@@ -190,6 +190,7 @@ private slots:
         QVERIFY(sweep(0.0, 0.2, 0.1));
 
         QCOMPARE(started.count(), 1);
+        QVERIFY(m_sim->waitForCommand(closing.constLast()));
         QCOMPARE(m_sim->commandLog(),
                  (QStringList{"smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
                               "smu1 set enabled True", "smu1 set voltage 0.0", "smu1 measure", "smu1 set voltage 0.1",
@@ -221,6 +222,7 @@ private slots:
         clickStart();
         QVERIFY(finished.wait(20000));
 
+        QVERIFY(m_sim->waitForCommand(closing.constLast()));
         QCOMPARE(setVoltages(m_sim->commandLog()),
                  (QStringList{"0.0", "0.0", "0.1", "0.2", "0.2", "0.1", "0.0", "0.0"}));
         QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), qsizetype{6});
@@ -252,6 +254,7 @@ private slots:
         QVERIFY(finished.wait(2000));
 
         // Nothing measured for the abandoned point; the channels were switched off.
+        QVERIFY(m_sim->waitForCommandCount(6 + closing.size()));
         QCOMPARE(m_sim->commandLog().mid(6), closing);
         QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), qsizetype{0});
         QCOMPARE(messages.constLast().constFirst().toString(),
@@ -272,6 +275,7 @@ private slots:
         QVERIFY(finished.wait(5000));
 
         // However late the click came, the point being waited for was abandoned, not measured.
+        QVERIFY(m_sim->waitForCommand(closing.constLast()));
         const QStringList log = m_sim->commandLog();
         QVERIFY(log.size() >= closing.size() && log.mid(log.size() - closing.size()) == closing);
         QVERIFY(log.at(log.size() - closing.size() - 1).startsWith(QStringLiteral("smu1 set voltage")));
@@ -296,6 +300,7 @@ private slots:
         // Before the pool thread has even begun the sweep.
         m_presenter->stopMeasurement();
         QVERIFY(finished.wait(5000));
+        QVERIFY(m_sim->waitForCommand(closing.constLast()));
         const QStringList log = m_sim->commandLog();
         QVERIFY(log.size() >= closing.size() && log.mid(log.size() - closing.size()) == closing);
     }
@@ -349,6 +354,7 @@ private slots:
             QStringLiteral("Could not communicate with the Source Measure Unit. Check the connection and try again."));
         if (!kill) {
             // The switch-off was attempted after the failure.
+            QVERIFY(m_sim->waitForCommand(closing.constLast()));
             const QStringList log = m_sim->commandLog();
             QVERIFY(log.contains(QStringLiteral("smu1 set enabled False")));
             QVERIFY(log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >
@@ -538,7 +544,7 @@ private slots:
         QVERIFY(settingView()->secondary_start_spinbox->isVisibleTo(settingView()));
         QVERIFY(!settingView()->secondary_v_spinbox->isEnabled());
         QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
-        m_sim->clearCommandLog();
+        QVERIFY(m_sim->clearCommandLogAfter(closing.constLast()));
         QVERIFY(sweep(0.0, 0.5, 0.5, label));
 
         QCOMPARE(labels(), expected);
@@ -554,13 +560,14 @@ private slots:
         QVERIFY2(!texts.filter(QStringLiteral("IV sweep: curve 2 of 3, point 1 of 2")).isEmpty(),
                  qPrintable(texts.join('|')));
         QCOMPARE(texts.constLast(), QStringLiteral("IV sweep finished: 3 curve(s)."));
+        // SMU 2 steps from 0 V: its "set voltage 0.0" comes twice, the closing's last.
+        QTRY_COMPARE(m_sim->lastCommands(4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                          "smu2 set enabled False", "smu2 set voltage 0.0"}));
         const QStringList log = m_sim->commandLog();
         QCOMPARE(log.filter(QStringLiteral("smu2 set voltage")),
                  (QStringList{"smu2 set voltage 0.0", "smu2 set voltage 0.5", "smu2 set voltage 1.0",
                               "smu2 set voltage 0.0"}));
         QCOMPARE(log.count(QStringLiteral("smu1 measure")), 6);
-        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
-                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
     }
 
     void cancelInTheSecondCurveOfAFamilyKeepsItsCurves()
@@ -583,10 +590,10 @@ private slots:
         QCOMPARE(messages.constLast().constFirst().toString(),
                  QStringLiteral("IV sweep cancelled in curve 2 of 3 after %1 of 3 points.")
                      .arg(m_presenter->plotItems().value(2).iv_data.size()));
-        const QStringList log = m_sim->commandLog();
-        QVERIFY(!log.contains(QStringLiteral("smu2 set voltage 1.0")));
-        QCOMPARE(log.mid(log.size() - 4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
-                                                       "smu2 set enabled False", "smu2 set voltage 0.0"}));
+        // SMU 2 steps from 0 V: its "set voltage 0.0" comes twice, the closing's last.
+        QTRY_COMPARE(m_sim->lastCommands(4), (QStringList{"smu1 set enabled False", "smu1 set voltage 0.0",
+                                                          "smu2 set enabled False", "smu2 set voltage 0.0"}));
+        QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu2 set voltage 1.0")));
     }
 
     void aFamilyWithSecondaryCurrentsSavesAndLoadsBack()

@@ -72,8 +72,8 @@ private:
     }
 
     // Switches channels on before the loop, as the front panel does, then forgets those
-    // commands so that the log holds only what the loop sent.
-    void switchOn(const QStringList& channels)
+    // commands, once the last has arrived, so that the log holds only what the loop sent.
+    [[nodiscard]] bool switchOn(const QStringList& channels)
     {
         for (const QString& channel : channels) {
             const int n = channel.back().digitValue();
@@ -83,7 +83,7 @@ private:
                 m_unit.smu->getVsenseChannel(n)->setEnabled(true);
             }
         }
-        m_unit.sim->clearCommandLog();
+        return m_unit.sim->clearCommandLogAfter(channels.constLast() + QStringLiteral(" set enabled True"));
     }
 
     void createTask()
@@ -115,10 +115,11 @@ private slots:
         QVERIFY(startUnit({QStringLiteral("--load-smu1"), QStringLiteral("resistor:10")}));
         m_unit.smu->smu1().setCurrentLimit(0.001);
         m_unit.smu->smu1().setVoltage(1.0);
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(switchOn({QStringLiteral("smu1")}));
         createTask();
         QVERIFY(runToEnd());
 
+        QVERIFY(m_unit.sim->waitForCommandCount(2));
         QCOMPARE(m_unit.sim->commandLog(), (QStringList{"smu1 get error", "smu1 set enabled False"}));
         QCOMPARE(m_recorder->events, (QStringList{"limit_error", "data", "finished"}));
         QCOMPARE(m_recorder->values<int>(QStringLiteral("limit_error")), QList<int>{1});
@@ -129,7 +130,7 @@ private slots:
     void thePassThatSwitchesTheLastChannelOffStillEmitsItsSample()
     {
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1"), QStringLiteral("vsense1")});
+        QVERIFY(switchOn({QStringLiteral("smu1"), QStringLiteral("vsense1")}));
         createTask();
         m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
@@ -145,6 +146,7 @@ private slots:
         const AllSmuData last = samples().last();
         QCOMPARE(last.smu1, (models::SmuChannelData{0.0, 0.0}));
         QCOMPARE(last.vs1, 0.0);
+        QVERIFY(m_unit.sim->waitForCommand(QStringLiteral("vsense1 set enabled False")));
         const QStringList log = m_unit.sim->commandLog();
         QCOMPARE(log.mid(log.size() - 2), (QStringList{"smu1 set enabled False", "vsense1 set enabled False"}));
     }
@@ -167,7 +169,7 @@ private slots:
         QFETCH(QStringList, changes);
         QFETCH(QStringList, expected);
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(switchOn({QStringLiteral("smu1")}));
         createTask();
         // Asked for before the loop runs: all of them wait for the same (first) pass.
         for (const QString& change : changes) {
@@ -196,7 +198,7 @@ private slots:
     void disconnectWhileMeasuringFinishesThePassThenSwitchesAllOff()
     {
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1"), QStringLiteral("vsense2")});
+        QVERIFY(switchOn({QStringLiteral("smu1"), QStringLiteral("vsense2")}));
         createTask();
         m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
@@ -206,6 +208,7 @@ private slots:
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "disconnected", "finished"}));
+        QVERIFY(m_unit.sim->waitForCommand(QStringLiteral("vsense2 set enabled False")));
         const QStringList log = m_unit.sim->commandLog();
         const QStringList tail{"vsense2 measure", "smu1 set enabled False", "vsense1 set enabled False",
                                "vsense2 set enabled False"};
@@ -216,7 +219,7 @@ private slots:
     void resetWhileMeasuringSwitchesOffThenResets()
     {
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(switchOn({QStringLiteral("smu1")}));
         createTask();
         m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 1) {
@@ -226,6 +229,7 @@ private slots:
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->outline(), (QStringList{"data", "reset", "finished"}));
+        QVERIFY(m_unit.sim->waitForCommand(QStringLiteral("reset")));
         const QStringList log = m_unit.sim->commandLog();
         const QStringList tail{"smu1 measure", "smu1 set enabled False", "vsense1 set enabled False",
                                "vsense2 set enabled False", "reset"};
@@ -254,7 +258,7 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(QStringList, commands);
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(switchOn({QStringLiteral("smu1")}));
         createTask();
         if (disconnect) {
             QVERIFY(m_task->disconnectSmu());
@@ -263,6 +267,7 @@ private slots:
         QVERIFY(runToEnd());
 
         QCOMPARE(m_recorder->events, events);
+        QVERIFY(m_unit.sim->waitForCommandCount(commands.size()));
         QCOMPARE(m_unit.sim->commandLog(), commands);
     }
 
@@ -271,8 +276,8 @@ private slots:
         // Ten commands open the unit and switch on four channels; the pass's fourth, "smu2
         // measure", is the first the unit leaves unanswered.
         QVERIFY(startUnit({QStringLiteral("--drop-after"), QStringLiteral("13")}));
-        switchOn(
-            {QStringLiteral("smu1"), QStringLiteral("smu2"), QStringLiteral("vsense1"), QStringLiteral("vsense2")});
+        QVERIFY(switchOn(
+            {QStringLiteral("smu1"), QStringLiteral("smu2"), QStringLiteral("vsense1"), QStringLiteral("vsense2")}));
         createTask();
         QVERIFY(runToEnd());
 
@@ -280,6 +285,7 @@ private slots:
         QCOMPARE(errors().first().title, QStringLiteral("ConnectionError"));
         QCOMPARE(errors().first().message, QStringLiteral("Error measuring smu2: measure returned no values."));
         // Then one switch-off attempt, which stops at the first command that finds the unit gone.
+        QVERIFY(m_unit.sim->waitForCommandCount(5));
         QCOMPARE(m_unit.sim->commandLog().mid(0, 5), (QStringList{"smu1 get error", "smu1 measure", "smu2 get error",
                                                                   "smu2 measure", "smu1 set enabled False"}));
     }
@@ -287,8 +293,8 @@ private slots:
     void aUnitThatDisappearsEndsTheLoop()
     {
         QVERIFY(startUnit());
-        switchOn(
-            {QStringLiteral("smu1"), QStringLiteral("smu2"), QStringLiteral("vsense1"), QStringLiteral("vsense2")});
+        QVERIFY(switchOn(
+            {QStringLiteral("smu1"), QStringLiteral("smu2"), QStringLiteral("vsense1"), QStringLiteral("vsense2")}));
         createTask();
         m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
             if (count == 2) {
@@ -315,13 +321,13 @@ private slots:
         QCOMPARE(errors().first().title, QStringLiteral("ReplyEncodingError"));
         // The unit still takes commands: every output is switched off once.
         QCOMPARE(m_unit.sim->commandLog().constFirst(), QStringLiteral("smu1 get error"));
-        QVERIFY(m_unit.sim->commandLog().contains(QStringLiteral("smu1 set enabled False")));
+        QVERIFY(m_unit.sim->waitForCommand(QStringLiteral("smu1 set enabled False")));
     }
 
     void aSettingTheUnitCannotTakeIsReportedAndTheLoopGoesOn()
     {
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(switchOn({QStringLiteral("smu1")}));
         createTask();
         QVERIFY(m_task->setPause({"smu1.i_range", [this] { m_unit.smu->smu1().setIRange(7); }}));
         m_recorder->onEach(QStringLiteral("data"), [this](qsizetype count) {
@@ -374,7 +380,7 @@ private slots:
     void aLoopThatHasEndedTakesNoMoreRequests()
     {
         QVERIFY(startUnit());
-        switchOn({QStringLiteral("smu1")});
+        QVERIFY(switchOn({QStringLiteral("smu1")}));
         createTask();
         QVERIFY(m_task->setPause(switchOff("smu1.enabled", [this] { m_unit.smu->smu1().setEnabled(false); })));
         QVERIFY(runToEnd());
@@ -385,6 +391,7 @@ private slots:
         QVERIFY(!m_task->disconnectSmu());
         QVERIFY(!m_task->resetSmu());
         QVERIFY(!m_task->stopThread());
+        QVERIFY(m_unit.sim->waitForCommandCount(1));
         QCOMPARE(m_unit.sim->commandLog(), QStringList{"smu1 set enabled False"});
     }
 };

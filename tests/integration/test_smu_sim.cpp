@@ -48,8 +48,9 @@ private slots:
         QCOMPARE(properties.smu1.enabled, false);
 
         unit.smu2().setEnabled(true);
-        sim.clearCommandLog();
+        QVERIFY(sim.clearCommandLogAfter("smu2 set enabled True"));
         QVERIFY(unit.disconnect());
+        QVERIFY(sim.waitForCommandCount(3));
         QCOMPARE(sim.commandLog(),
                  QStringList({"smu2 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
     }
@@ -62,6 +63,7 @@ private slots:
         sim.clearCommandLog();
         unit.smu2().initialise(models::SmuChannelSettings{true, 1.0, 2, 1, 5.0, 0.02});
         unit.vsense2().initialise(models::VsenseSettings{true, 3});
+        QVERIFY(sim.waitForCommandCount(9));
         QCOMPARE(sim.commandLog(),
                  QStringList({"smu2 set range 2", "smu2 set limiti 0.0225", "smu2 set limiti 0.02",
                               "smu2 set limitv 5.0", "smu2 set osr 1", "smu2 set voltage 1.0", "smu2 set enabled True",
@@ -105,8 +107,11 @@ private slots:
         SimProcess sim("127.0.0.32", {"--no-noise", "--load-smu1", load});
         QVERIFY(sim.start());
         KelvraSMU unit("127.0.0.32");
+        sim.clearCommandLog();
         unit.smu1().initialise(models::SmuChannelSettings{true, 0.0, startRange, 1, 10.0, 0.225});
         unit.smu1().setIRange(startRange);
+        // The seven settings of the initialisation and the range's two, before the walk.
+        QVERIFY(sim.waitForCommandCount(9));
         sim.clearCommandLog();
         unit.smu1().autoRangeSetVoltage(voltage);
         QCOMPARE(sim.commandLog(), commands);
@@ -136,6 +141,7 @@ private slots:
         unit->setResetWait(std::chrono::milliseconds(600));
         sim.clearCommandLog();
         QVERIFY(unit->reset());
+        QVERIFY(sim.waitForCommandCount(1));
         QCOMPARE(sim.commandLog(), QStringList({"reset"}));
         unit = std::make_unique<KelvraSMU>("127.0.0.34");
         QCOMPARE(unit->boardType(), QStringLiteral("full"));

@@ -108,6 +108,7 @@ private slots:
     {
         QVERIFY(openUnit());
         QCOMPARE(m_session->apply(voltage(1.5)), UnitSession::Applied::Performed);
+        QVERIFY(m_sim->waitForCommandCount(1));
         QCOMPARE(m_sim->commandLog(), QStringList{"smu1 set voltage 1.5"});
     }
 
@@ -138,6 +139,7 @@ private slots:
         QTRY_VERIFY(!m_session->loopRunning());
         QCOMPARE(m_recorder->events.outline(), (QStringList{"data", "disconnected", "loop_finished"}));
         // Every channel is switched off before the unit is let go.
+        QVERIFY(m_sim->waitForCommand(QStringLiteral("vsense2 set enabled False")));
         const QStringList log = m_sim->commandLog();
         QVERIFY2(log.mid(log.size() - 4).contains(QStringLiteral("smu1 set enabled False")), qPrintable(log.join('|')));
     }
@@ -195,7 +197,7 @@ private slots:
         QVERIFY(!m_recorder->saw(QStringLiteral("com_error")));
         QVERIFY(!m_session->resetting());
         if (unitAnswers) {
-            QVERIFY(m_sim->commandLog().contains(QStringLiteral("reset")));
+            QVERIFY(m_sim->waitForCommand(QStringLiteral("reset")));
             QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 1")));
         }
     }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 SimProcess::SimProcess(QString address, QStringList extraArguments)
     : m_address(std::move(address)), m_extraArguments(std::move(extraArguments))
 {
@@ -96,12 +98,32 @@ QStringList SimProcess::commandLog() const
     return allLoggedCommands().mid(m_skippedCommands);
 }
 
+QStringList SimProcess::lastCommands(qsizetype count) const
+{
+    const QStringList commands = commandLog();
+    return commands.mid(std::max<qsizetype>(0, commands.size() - count));
+}
+
 void SimProcess::clearCommandLog()
 {
     m_skippedCommands = static_cast<int>(allLoggedCommands().size());
 }
 
-bool SimProcess::waitForCommandCount(int count, int timeoutMs)
+bool SimProcess::clearCommandLogAfter(const QString& command, int timeoutMs)
+{
+    if (!waitForCommand(command, timeoutMs)) {
+        return false;
+    }
+    clearCommandLog();
+    return true;
+}
+
+bool SimProcess::waitForCommandCount(qsizetype count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return commandLog().size() >= count; }, timeoutMs);
+}
+
+bool SimProcess::waitForCommand(const QString& command, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return commandLog().contains(command); }, timeoutMs);
 }

@@ -26,11 +26,21 @@ public:
     QString address() const { return m_address; }
     QString logFilePath() const;
 
-    // The commands received so far, in order, since the last clearCommandLog().
+    // The commands received so far, in order, since the last clearCommandLog(). A set
+    // command gets no reply: the client is done with it before the unit has read it, so a
+    // test that has just sent one waits for it (below) before it reads or clears the log.
+    // A reply, on the other hand, means that everything sent before it is in the log.
     QStringList commandLog() const;
+    // The last `count` commands of commandLog(), or all of them when there are fewer.
+    QStringList lastCommands(qsizetype count) const;
     void clearCommandLog();
+    // Waits, processing events, until `command` is in commandLog(), then clears the log;
+    // false (the log left as it was) when it does not arrive in time.
+    bool clearCommandLogAfter(const QString& command, int timeoutMs = 5000);
     // Waits, processing events, until commandLog() holds at least `count` commands.
-    bool waitForCommandCount(int count, int timeoutMs = 5000);
+    bool waitForCommandCount(qsizetype count, int timeoutMs = 5000);
+    // Waits, processing events, until `command` is in commandLog().
+    bool waitForCommand(const QString& command, int timeoutMs = 5000);
 
 private:
     QStringList allLoggedCommands() const;
