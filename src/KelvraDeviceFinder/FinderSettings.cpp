@@ -1,9 +1,9 @@
 #include "KelvraDeviceFinder/FinderSettings.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSettings>
+
+#include <arpa/inet.h>
 
 Q_LOGGING_CATEGORY(lcFinderSettings, "KelvraDeviceFinder")
 
@@ -11,15 +11,12 @@ namespace finder {
 
 namespace {
 
-// QHostAddress also takes "1" or "0x7f.1" as IPv4; only the dotted quad is meant here.
+// Four decimal numbers of 0 to 255 without leading zeros, as the discovery's socket reads
+// them; no other IPv4 spelling ("1", "0x7f.1", "127.000.0.1") is meant here.
 bool isDottedQuad(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^\d{1,3}(\.\d{1,3}){3}$)"));
-    if (!shape.match(text).hasMatch()) {
-        return false;
-    }
-    const QHostAddress address(text);
-    return address.protocol() == QAbstractSocket::IPv4Protocol;
+    in_addr address{};
+    return inet_pton(AF_INET, text.toLatin1().constData(), &address) == 1;
 }
 
 std::optional<int> parseIdentifier(QString text)

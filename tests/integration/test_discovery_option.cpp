@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("host name") << QStringList{"quillon", "--discovery-address", "localhost"} << QString()
                                    << "--discovery-address takes IPv4 addresses such as 127.0.0.42, separated by "
                                       "commas, not 'localhost'";
+        // The discovery's socket would refuse it after the start instead.
+        QTest::newRow("leading zeros") << QStringList{"quillon", "--discovery-address", "127.000.0.1"} << QString()
+                                       << "--discovery-address takes IPv4 addresses such as 127.0.0.42, separated by "
+                                          "commas, not '127.000.0.1'";
         QTest::newRow("bad environment") << QStringList{"quillon"} << "127.0.0.300"
                                          << "QUILLON_DISCOVERY_ADDRESS takes IPv4 addresses such as 127.0.0.42, "
                                             "separated by commas, not '127.0.0.300'";
