@@ -34,6 +34,8 @@
 #include "views/iv_curve/IVCurveView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QEvent>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -138,6 +140,33 @@ QString appearance(QWidget& widget)
     return text;
 }
 
+// Notes each widget that is moved into another parent after it has children, or that is a
+// list box: with a style sheet installed, the move styles it and everything in it again, and
+// makes a list box build its popup. (Qt's own popup parts are moved by design.)
+class MoveWatch : public QObject {
+public:
+    MoveWatch() { qApp->installEventFilter(this); }
+    ~MoveWatch() override { qApp->removeEventFilter(this); }
+    QStringList moved;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ParentChange || !watched->isWidgetType()) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        const QString name = QString::fromLatin1(widget->metaObject()->className());
+        if (name.startsWith(QLatin1String("QComboBoxPrivate")) || name == QLatin1String("QComboBoxListView")) {
+            return false;
+        }
+        if (!widget->findChildren<QWidget*>().isEmpty() || qobject_cast<QComboBox*>(widget) != nullptr) {
+            moved << name;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestStylesheetClasses : public QObject {
@@ -191,6 +220,18 @@ private slots:
         QVERIFY2(
             named.isEmpty() || !changed.isEmpty(),
             qPrintable(name + QStringLiteral(": its rules change nothing in ") + named.join(QStringLiteral(", "))));
+    }
+
+    // Every view is built with each widget inside the parent it stays in, so that building
+    // the window styles nothing twice at each start.
+    void buildingMovesNoWidgetThatHoldsOthers_data() { sheetRulesReachTheirClass_data(); }
+    void buildingMovesNoWidgetThatHoldsOthers()
+    {
+        QFETCH(Factory, make);
+        applyTheme(QStringLiteral("dark"));
+        MoveWatch watch;
+        const std::unique_ptr<QWidget> built(make());
+        QVERIFY2(watch.moved.isEmpty(), qPrintable(QStringLiteral("moved: ") + watch.moved.join(QStringLiteral(", "))));
     }
 
     // A class the sheets name is in the table above, so that no rule goes untested.

@@ -19,11 +19,12 @@ IVCurveSettingView::IVCurveSettingView(QWidget* parent)
     : QGroupBox(parent), voltage_source_box(new QComboBox(this)), current_range_box(new RangeComboBox(this)),
       osr_box(new OSRComboBox(this)), start_v_spinbox(new VoltSpinBox(0.0, this)),
       end_v_spinbox(new VoltSpinBox(1.0, this)), step_v_spinbox(new VoltSpinBox(0.01, this)),
-      settle_time_spinbox(new TimeSpinBox(0.1, QStringLiteral("s"), this)),
-      hysteresis_yes(new QRadioButton(tr("Yes"), this)), hysteresis_no(new QRadioButton(tr("No"), this)),
-      secondary_v_spinbox(new VoltSpinBox(0.0, this)), step_secondary_box(new QCheckBox(tr("Step"), this)),
-      secondary_start_spinbox(new VoltSpinBox(0.0, this)), secondary_end_spinbox(new VoltSpinBox(1.0, this)),
-      secondary_step_spinbox(new VoltSpinBox(0.5, this)),
+      settle_time_spinbox(new TimeSpinBox(0.1, QStringLiteral("s"), this)), hysteresis_row(new QWidget(this)),
+      hysteresis_yes(new QRadioButton(tr("Yes"), hysteresis_row)),
+      hysteresis_no(new QRadioButton(tr("No"), hysteresis_row)), secondary_row(new QWidget(this)),
+      secondary_v_spinbox(new VoltSpinBox(0.0, secondary_row)),
+      step_secondary_box(new QCheckBox(tr("Step"), secondary_row)), secondary_start_spinbox(new VoltSpinBox(0.0, this)),
+      secondary_end_spinbox(new VoltSpinBox(1.0, this)), secondary_step_spinbox(new VoltSpinBox(0.5, this)),
       record_secondary_box(new QCheckBox(tr("Record secondary current"), this)), label_line_edit(new QLineEdit(this))
 {
     auto* layout = new QFormLayout(this);
@@ -39,8 +40,7 @@ IVCurveSettingView::IVCurveSettingView(QWidget* parent)
     hysteresisGroup->addButton(hysteresis_no);
     label_line_edit->setPlaceholderText(tr("Optional"));
 
-    auto* hysteresis = new QWidget(this);
-    auto* hysteresisLayout = new QHBoxLayout(hysteresis);
+    auto* hysteresisLayout = new QHBoxLayout(hysteresis_row);
     hysteresisLayout->setContentsMargins(0, 0, 0, 0);
     hysteresisLayout->addWidget(hysteresis_yes);
     hysteresisLayout->addWidget(hysteresis_no);
@@ -55,20 +55,19 @@ IVCurveSettingView::IVCurveSettingView(QWidget* parent)
     addRow(tr("Voltage Settle Time"), tr("The time to wait between setting the voltage and taking a measurement."),
            settle_time_spinbox);
     const QString hysteresisTip = tr("Whether to perform a hysteresis measurement.");
-    QLabel* hysteresisLabel = addRow(tr("Hysteresis"), hysteresisTip, hysteresis);
+    QLabel* hysteresisLabel = addRow(tr("Hysteresis"), hysteresisTip, hysteresis_row);
     setTips(hysteresisTip, hysteresis_yes, hysteresis_no);
     hysteresis_yes->setAccessibleName(hysteresisLabel->text() + QLatin1Char(' ') + hysteresis_yes->text());
     hysteresis_no->setAccessibleName(hysteresisLabel->text() + QLatin1Char(' ') + hysteresis_no->text());
     hysteresis_yes->setAccessibleDescription(hysteresisTip);
     hysteresis_no->setAccessibleDescription(hysteresisTip);
     hysteresisLabel->setBuddy(hysteresis_no);
-    auto* secondary = new QWidget(this);
-    auto* secondaryLayout = new QHBoxLayout(secondary);
+    auto* secondaryLayout = new QHBoxLayout(secondary_row);
     secondaryLayout->setContentsMargins(0, 0, 0, 0);
     secondaryLayout->addWidget(secondary_v_spinbox, 1);
     secondaryLayout->addWidget(step_secondary_box);
     const QString secondaryTip = tr("The voltage to output from the second SMU channel.");
-    QLabel* secondaryLabel = addRow(tr("Secondary Voltage"), secondaryTip, secondary);
+    QLabel* secondaryLabel = addRow(tr("Secondary Voltage"), secondaryTip, secondary_row);
     secondaryLabel->setBuddy(secondary_v_spinbox);
     secondary_v_spinbox->setAccessibleName(secondaryLabel->text());
     secondary_v_spinbox->setAccessibleDescription(secondaryTip);

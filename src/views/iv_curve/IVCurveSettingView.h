@@ -37,8 +37,11 @@ public:
     VoltSpinBox* const end_v_spinbox;
     VoltSpinBox* const step_v_spinbox;
     TimeSpinBox* const settle_time_spinbox;
+    // The rows of two fields; each field is built inside its row.
+    QWidget* const hysteresis_row;
     QRadioButton* const hysteresis_yes;
     QRadioButton* const hysteresis_no;
+    QWidget* const secondary_row;
     VoltSpinBox* const secondary_v_spinbox;
     // Off by default: the secondary rows below stay hidden until it is ticked.
     QCheckBox* const step_secondary_box;
