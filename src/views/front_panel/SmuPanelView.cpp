@@ -60,10 +60,10 @@ SmuPanelView::SmuPanelView(int number, QWidget* parent)
     : QFrame(parent), smu_number(number), smu_label(new FixedLabel(tr("SMU %1").arg(number), this)),
       voltage_spinbox(new VoltSpinBox(0.0, this)), i_range_box(new RangeComboBox(this)), osr_box(new OSRComboBox(this)),
       power_button(new RGIconToggleButton(QStringLiteral("mdi6.power"), {}, RGIconToggleButton::DEFAULT_SCALE, this)),
-      compliance_label(new ComplianceLabel(this)), voltage_lcd(new OutputLCD(QStringLiteral("--.---"), this)),
+      compliance_label(new ComplianceLabel(this)), voltage_lcd(new OutputLCD(noReading, this)),
       voltage_unit(new ExpandingLabel(QStringLiteral("V"), this)), volt_limit_spinbox(new VoltSpinBox(0.0, this)),
-      current_lcd(new OutputLCD(QStringLiteral("--.---"), this)),
-      current_unit(new ExpandingLabel(QStringLiteral("A"), this)), current_limit_spinbox(new CurrentLimitSpinBox(this))
+      current_lcd(new OutputLCD(noReading, this)), current_unit(new ExpandingLabel(QStringLiteral("A"), this)),
+      current_limit_spinbox(new CurrentLimitSpinBox(this))
 {
     i_range_box->removeItem(0);
     // First receiver: the limit's bounds follow the range before anyone reads the limit.

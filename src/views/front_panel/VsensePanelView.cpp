@@ -21,8 +21,8 @@ constexpr int filledLength = 6;
 VsensePanelView::VsensePanelView(int number, QWidget* parent)
     : QFrame(parent), vs_number(number), vsense_label(new FixedLabel(tr("Vsense %1").arg(number), this)),
       power_button(new RGIconToggleButton(QStringLiteral("mdi6.power"), {}, RGIconToggleButton::DEFAULT_SCALE, this)),
-      voltage_lcd(new OutputLCD(QStringLiteral("--.---"), this)),
-      voltage_unit(new ExpandingLabel(QStringLiteral("V"), this)), osr_box(new OSRComboBox(this))
+      voltage_lcd(new OutputLCD(noReading, this)), voltage_unit(new ExpandingLabel(QStringLiteral("V"), this)),
+      osr_box(new OSRComboBox(this))
 {
     const QString channel = QString::number(number);
     setTips(tr("Turn Vsense %1 on or off.").arg(channel), power_button);
