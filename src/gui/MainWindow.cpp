@@ -86,8 +86,7 @@ void MainWindow::buildHiddenTabs()
     m_dataLoggerPresenter = new DataLoggerPresenter(m_mainView->dataLoggerView(), this);
     m_ivCurvePresenter = new IVCurvePresenter(m_mainView->ivCurveView(), m_session, this);
     connectHiddenTabs();
-    for (ConfigurablePresenter* presenter : std::initializer_list<ConfigurablePresenter*>{
-             m_dataPlotPresenter, m_dataLoggerPresenter, m_ivCurvePresenter}) {
+    for (ConfigurablePresenter* presenter : hiddenTabPresenters()) {
         presenter->readConfig(m_settings);
         presenter->updateTheme(m_theme);
     }
@@ -251,9 +250,15 @@ std::vector<ConfigurablePresenter*> MainWindow::presenters() const
 {
     std::vector<ConfigurablePresenter*> built{m_menuBarPresenter, m_toolBarPresenter, m_controlPresenter};
     if (hiddenTabsBuilt()) {
-        built.insert(built.end(), {m_dataPlotPresenter, m_dataLoggerPresenter, m_ivCurvePresenter});
+        const auto hidden = hiddenTabPresenters();
+        built.insert(built.end(), hidden.begin(), hidden.end());
     }
     return built;
+}
+
+std::array<ConfigurablePresenter*, 3> MainWindow::hiddenTabPresenters() const
+{
+    return {m_dataPlotPresenter, m_dataLoggerPresenter, m_ivCurvePresenter};
 }
 
 void MainWindow::setTheme()

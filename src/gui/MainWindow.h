@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QThreadPool>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -117,6 +118,8 @@ private:
     // Every presenter built so far that keeps settings or follows the theme, the menu
     // bar's first.
     std::vector<ConfigurablePresenter*> presenters() const;
+    // The presenters of the tabs built after the first paint; null before.
+    std::array<ConfigurablePresenter*, 3> hiddenTabPresenters() const;
 
     QSettings& m_settings;
     const util::WebAddresses m_addresses;
