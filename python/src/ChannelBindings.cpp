@@ -4,6 +4,7 @@
 #include "QStringCaster.h"
 #include "SmuChannelHandle.h"
 #include "SweepCurve.h"
+#include "SwitchValue.h"
 #include "VsenseChannelHandle.h"
 
 namespace py = pybind11;
@@ -31,9 +32,13 @@ void bindChannels(py::module_& module)
                       "The voltage limit, in V: above 0 up to 10.5.")
         .def_property("osr", &SmuChannelHandle::osr, &SmuChannelHandle::setOsr,
                       "The oversampling rate code, 1 to 9: higher is slower and quieter.")
-        .def_property("enabled", &SmuChannelHandle::enabled, &SmuChannelHandle::setEnabled,
-                      "Whether the output is on: read from the unit when it was opened, then as set here "
-                      "(reading it sends nothing).")
+        .def_property(
+            "enabled", &SmuChannelHandle::enabled,
+            [](SmuChannelHandle& channel, const py::object& value) {
+                channel.setEnabled(switchValue(value, "enabled"));
+            },
+            "Whether the output is on: read from the unit when it was opened, then as set here "
+            "(reading it sends nothing).")
         .def_property_readonly("tripped", &SmuChannelHandle::tripped,
                                "Whether the channel is at its current or voltage limit now.")
         .def("measure", &SmuChannelHandle::measure,
@@ -45,8 +50,12 @@ void bindChannels(py::module_& module)
         .def_property_readonly("name", &VsenseChannelHandle::name, "'vsense1' or 'vsense2'.")
         .def_property("osr", &VsenseChannelHandle::osr, &VsenseChannelHandle::setOsr,
                       "The oversampling rate code, 1 to 9.")
-        .def_property("enabled", &VsenseChannelHandle::enabled, &VsenseChannelHandle::setEnabled,
-                      "Whether the channel is on (as read when the unit was opened, then as set here).")
+        .def_property(
+            "enabled", &VsenseChannelHandle::enabled,
+            [](VsenseChannelHandle& channel, const py::object& value) {
+                channel.setEnabled(switchValue(value, "enabled"));
+            },
+            "Whether the channel is on (as read when the unit was opened, then as set here).")
         .def("measure", &VsenseChannelHandle::measure, "Measures the voltage once, in V.")
         .def("__repr__", &VsenseChannelHandle::repr);
 }

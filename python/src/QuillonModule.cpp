@@ -5,6 +5,7 @@
 #include "Pybind.h"
 #include "PythonErrors.h"
 #include "PythonTypes.h"
+#include "models/BlockingSession.h"
 #include "models/data_models/RecordTypes.h"
 #include "util/AppInfo.h"
 
@@ -15,6 +16,9 @@ PYBIND11_MODULE(_core, module)
     module.doc() = "Compiled part of the quillon package; import quillon instead.";
     module.attr("__version__") = util::AppInfo::VERSION;
     pyquillon::LogRelay::install();
+    // Made at import, on the importing (usually the main) thread, for the unit sessions'
+    // threads.
+    models::BlockingSession::ensureApplication();
     models::registerRecordTypes();
     // The types and signatures help() shows name the package, not its compiled part: the
     // bindings read the module's name when they are made.

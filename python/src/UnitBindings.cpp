@@ -1,6 +1,7 @@
 #include "Bindings.h"
 #include "Pybind.h"
 #include "QStringCaster.h"
+#include "SwitchValue.h"
 #include "UnitHandle.h"
 #include "models/data_models/IVCurveSettings.h"
 
@@ -66,10 +67,18 @@ void bindUnit(py::module_& module)
             "vsense2", [](UnitHandle& unit) -> VsenseChannelHandle& { return unit.vsense(2); },
             py::return_value_policy::reference_internal,
             "Vsense channel 2, a quillon.VsenseChannel; ValueError on a half board, which has none.")
-        .def_property("fan", &UnitHandle::fan, &UnitHandle::setFan,
-                      "Whether the fan runs (automatically, on firmware that has the fan modes).")
-        .def_property("led", &UnitHandle::led, &UnitHandle::setLed, "Whether the unit's LEDs are lit.")
-        .def_property("shutter", &UnitHandle::shutter, &UnitHandle::setShutter, "Whether the shutter is open.")
+        .def_property(
+            "fan", &UnitHandle::fan,
+            [](UnitHandle& unit, const py::object& value) { unit.setFan(switchValue(value, "fan")); },
+            "Whether the fan runs (automatically, on firmware that has the fan modes).")
+        .def_property(
+            "led", &UnitHandle::led,
+            [](UnitHandle& unit, const py::object& value) { unit.setLed(switchValue(value, "led")); },
+            "Whether the unit's LEDs are lit.")
+        .def_property(
+            "shutter", &UnitHandle::shutter,
+            [](UnitHandle& unit, const py::object& value) { unit.setShutter(switchValue(value, "shutter")); },
+            "Whether the shutter is open.")
         .def(
             "sweep",
             [](UnitHandle& unit, int channel, double start, double end, double step, double settle, bool hysteresis,

@@ -1,5 +1,6 @@
 #include "UnitState.h"
 
+#include "PythonErrors.h"
 #include "util/Failures.h"
 
 #include <QLoggingCategory>
@@ -44,6 +45,16 @@ UnitState::Task UnitState::task() const
 
 void UnitState::requireIdle(const char* operation) const
 {
+    if (m_session.isLost()) {
+        // The script did not close it: the unit went away, as the failure said.
+        PyErr_SetString(communicationErrorType(),
+                        QStringLiteral("communication with the unit failed: the unit at %1 was lost; open it again "
+                                       "with quillon.open()")
+                            .arg(m_address)
+                            .toUtf8()
+                            .constData());
+        throw py::error_already_set();
+    }
     if (isClosed()) {
         throw py::value_error(QStringLiteral("the unit at %1 is closed").arg(m_address).toStdString());
     }
@@ -64,6 +75,9 @@ void UnitState::requireIdle(const char* operation) const
 
 void UnitState::change(const QString& key, std::function<void()> operation, bool isSwitch)
 {
+    if (isClosed() || task() == Task::Sweep) {
+        requireIdle("change a setting");
+    }
     if (isClosed()) {
         throw py::value_error(QStringLiteral("the unit at %1 is closed").arg(m_address).toStdString());
     }

@@ -115,3 +115,23 @@ def test_a_lost_unit_ends_the_stream_with_communication_error(start_unit):
             pass
     with pytest.raises(quillon.CommunicationError):
         unit.close()
+
+
+def test_two_threads_iterating_one_stream_both_end(sim):
+    import threading
+
+    with quillon.open(ADDRESS) as unit:
+        unit.smu1.enabled = True
+        stream = unit.stream(duration=1.0)
+        counts = []
+
+        def read():
+            counts.append(sum(1 for _ in stream))
+
+        readers = [threading.Thread(target=read, daemon=True) for _ in range(2)]
+        for reader in readers:
+            reader.start()
+        for reader in readers:
+            reader.join(timeout=10)
+        assert not any(reader.is_alive() for reader in readers)
+        assert len(counts) == 2 and sum(counts) >= 2

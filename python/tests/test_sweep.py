@@ -132,3 +132,74 @@ def test_a_lost_unit_raises_communication_error(start_unit):
     # The unit is free again: the next request meets the lost unit too.
     with pytest.raises(quillon.CommunicationError):
         unit.smu1.measure()
+
+
+TRANSISTOR = "127.0.0.165"
+
+
+def test_a_family_steps_the_other_channel_and_keeps_each_curves_voltage(start_unit, tmp_path):
+    start_unit(TRANSISTOR, "--load", "transistor")
+    told = []
+
+    def progress(point, points, voltage, current, *, curve, curves):
+        told.append((curve, curves, point, points))
+
+    with quillon.open(TRANSISTOR) as unit:
+        family = unit.sweep(start=0.0, end=1.0, step=0.5, secondary_start=1.5, secondary_end=2.5,
+                            secondary_step=0.5, secondary_current=True, label="Output", progress=progress)
+    assert isinstance(family, quillon.Family) and family.complete and len(family) == 3
+    np.testing.assert_allclose(family.secondary_voltages, [1.5, 2.0, 2.5])
+    assert [curve.secondary_voltage for curve in family] == [1.5, 2.0, 2.5]
+    assert all(len(curve) == 3 and curve.secondary_current is not None for curve in family)
+    assert len(family[-1].secondary_current) == 3
+    assert told[0] == (1, 3, 1, 3) and told[-1] == (3, 3, 3, 3)
+    # A higher gate voltage lets more drain current through.
+    assert family[2].current[-1] > family[0].current[-1]
+    path = tmp_path / "family.csv"
+    family.save(str(path))
+    header = path.read_text().splitlines()[0].split(",")
+    assert len(header) == 3 * 4 and "Output" in header[0] and "1.500" in header[0]
+
+
+def test_a_family_refuses_a_partial_step(sim):
+    with quillon.open(ADDRESS) as unit:
+        sim.clear()
+        with pytest.raises(ValueError, match="secondary_start, secondary_end and secondary_step together"):
+            unit.sweep(start=0.0, end=1.0, step=0.5, secondary_start=1.0)
+        assert sim.commands() == []
+
+
+def test_a_failed_sweep_keeps_the_points_measured_so_far(start_unit):
+    sim = start_unit(ADDRESS)
+    unit = quillon.open(ADDRESS)
+
+    def progress(point, points, voltage, current):
+        if point == 3:
+            sim.stop()
+
+    with pytest.raises(quillon.CommunicationError) as failure:
+        unit.sweep(start=0.0, end=1.0, step=0.1, settle=0.05, progress=progress)
+    curve = failure.value.curve
+    assert 3 <= len(curve) < 11 and not curve.complete
+    assert curve.voltage[2] == pytest.approx(0.2, abs=1e-3)
+
+
+def test_a_script_that_ends_during_a_daemon_sweep_switches_off(sim, python_child):
+    child = python_child(f"""
+import threading, time
+import quillon
+unit = quillon.open("{ADDRESS}")
+threading.Thread(target=lambda: unit.sweep(start=0.0, end=1.0, step=0.01, settle=30.0, secondary_voltage=1.0,
+                                           progress=lambda *p: None), daemon=True).start()
+print("sweeping", flush=True)
+time.sleep(1)
+""")
+    sim.wait_for(lambda commands: "smu2 set enabled True" in commands)
+    _, errors = child.communicate(timeout=20)
+    assert child.returncode == 0, errors
+    assert "terminate called" not in errors
+    sim.wait_for(lambda commands: commands[-3:] == OFF_AT_ZERO or "smu2 set enabled False" in commands)
+    commands = sim.commands()
+    last_on = max(i for i, c in enumerate(commands) if c.endswith("set enabled True"))
+    after = commands[last_on + 1:]
+    assert "smu1 set enabled False" in after and "smu2 set enabled False" in after, commands[-8:]

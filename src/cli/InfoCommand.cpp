@@ -53,7 +53,7 @@ QStringList InfoCommand::lines(const QString& address, const models::SmuProperti
 ExitCode InfoCommand::run()
 {
     models::BlockingSession session;
-    const models::SmuProperties properties = openUnit(session, m_options.address);
+    const models::SmuProperties properties = openUnit(session, m_options.address, true);
     // Reading changes nothing: the unit is left as it was, channels on included.
     session.leave();
     for (const QString& line : lines(m_options.address, properties)) {

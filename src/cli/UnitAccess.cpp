@@ -13,10 +13,10 @@
 
 namespace cli {
 
-models::SmuProperties openUnit(models::BlockingSession& session, const QString& address)
+models::SmuProperties openUnit(models::BlockingSession& session, const QString& address, bool allSettings)
 {
     try {
-        return talkingToUnit([&] { return session.open(address); });
+        return talkingToUnit([&] { return session.open(address, {}, allSettings); });
     } catch (const UnitReplyError& failure) {
         throw UnitReplyError(QStringLiteral("the unit at %1 does not answer as a source-measure unit: %2")
                                  .arg(address, failure.message()));

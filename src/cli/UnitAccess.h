@@ -14,7 +14,9 @@ class Console;
 // Opens the unit at an address in the session, as the graphical program does. A unit that
 // cannot be reached fails with a communication failure naming the address; one that
 // answers, but not as a source-measure unit, with a UnitReplyError.
-models::SmuProperties openUnit(models::BlockingSession& session, const QString& address);
+// With `allSettings` every setting is read into the properties (info), otherwise only
+// what the opening itself reads.
+models::SmuProperties openUnit(models::BlockingSession& session, const QString& address, bool allSettings = false);
 
 // Fails with a UsageError when the channel ("smu2", "vsense2") is not fitted on the board.
 void requireFitted(const models::SmuProperties& properties, const QString& address, const QString& channel);

@@ -3,6 +3,7 @@
 #include "util/Failures.h"
 #include "util/WorkerSignals.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QVariant>
@@ -32,8 +33,22 @@ private:
 
 }  // namespace
 
+void BlockingSession::ensureApplication()
+{
+    // The session's thread runs an event loop, which Qt allows only once an application
+    // object exists; a script has none of its own. One is made once and kept for the life
+    // of the process (Qt's own rule: one per process, never replaced).
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "quillon";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
 BlockingSession::BlockingSession()
 {
+    ensureApplication();
     m_thread.setObjectName(QStringLiteral("UnitSession"));
     m_session = new UnitSession(m_pool, UnitSession::Measure::WhenAsked);
     m_session->moveToThread(&m_thread);
@@ -141,12 +156,19 @@ bool BlockingSession::isOpen() const
     return !m_closed.load(std::memory_order_acquire) && state() != UnitSession::State::Closed;
 }
 
-SmuProperties BlockingSession::open(const QString& address, const Interrupt& interrupted)
+bool BlockingSession::isLost() const
+{
+    return !m_closed.load(std::memory_order_acquire) && state() == UnitSession::State::Closed;
+}
+
+SmuProperties BlockingSession::open(const QString& address, const Interrupt& interrupted, bool allSettings)
 {
     auto properties = std::make_shared<std::optional<SmuProperties>>();
     auto failure = std::make_shared<std::exception_ptr>();
     call(
-        [this, address, properties, failure] {
+        [this, address, properties, failure, allSettings] {
+            m_session->setReadingAtOpening(allSettings ? UnitSession::Reading::AllSettings
+                                                       : UnitSession::Reading::UnitOnly);
             const QMetaObject::Connection got = QObject::connect(
                 m_session, &UnitSession::connected, m_session,
                 [properties](const SmuProperties& read) { *properties = read; }, Qt::DirectConnection);

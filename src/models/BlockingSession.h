@@ -59,18 +59,25 @@ public:
 
     BlockingSession();
     ~BlockingSession();
+    // Makes the process's Qt application object when there is none yet (a Python script):
+    // the session's thread needs one. Call it on the main thread where possible.
+    static void ensureApplication();
     BlockingSession(const BlockingSession&) = delete;
     BlockingSession& operator=(const BlockingSession&) = delete;
 
-    // Opens the unit (versions, board type, the channels' states); throws the opening's
-    // failure (a communication failure for a unit that cannot be reached).
-    SmuProperties open(const QString& address, const Interrupt& interrupted = {});
+    // Opens the unit (versions, board type, the channels' states) and, with `allSettings`,
+    // reads every setting into the properties as the window does (otherwise only the board
+    // type is filled in); throws the opening's failure (a communication failure for a unit
+    // that cannot be reached).
+    SmuProperties open(const QString& address, const Interrupt& interrupted = {}, bool allSettings = false);
     QString address() const { return m_address; }
     // The opened unit, for binding operations to its channels; the session owns it, and it
     // is used only through the session's calls. Null before the first opening.
     KelvraSMU* unit() const { return m_unit; }
     UnitSession::State state() const;
     bool isOpen() const;
+    // Opened, never closed, and no longer in use: the unit was lost.
+    bool isLost() const;
 
     // Runs an exchange that needs the unit to itself (a query, a one-off measurement) on
     // the session's thread and returns what it returns; its failure is thrown here. Refused

@@ -87,7 +87,11 @@ bool UnitSession::openUnit(const QString& address, bool deferred)
     m_openingFailure = nullptr;
     try {
         unit = std::make_shared<KelvraSMU>(address);
-        properties = unit->getProperties();
+        if (m_reading == Reading::AllSettings) {
+            properties = unit->getProperties();
+        } else {
+            properties.board_type = unit->boardType();
+        }
     } catch (const std::exception& failure) {
         m_openingFailure = std::current_exception();
         util::logTraceback(lcUnitSession(), failure);

@@ -102,6 +102,11 @@ public:
     // the opening waits for it (true, the outcome comes later, and then every failure is a
     // `connection_failed`: nobody is left to catch it).
     bool connectTo(const QString& address);
+    // What an opening reads: every setting (the window's tabs load from them), or only what
+    // the unit itself says at opening (versions, board type, the channels' states) for a
+    // script or a command that reads what it needs.
+    enum class Reading { AllSettings, UnitOnly };
+    void setReadingAtOpening(Reading reading) { m_reading = reading; }
     // Takes a unit opened elsewhere (tests): Idle, nothing read or sent.
     void open(std::shared_ptr<KelvraSMU> smu);
     // The unit opened last, for reading (tests, screenshots, the channels' presenters); nobody
@@ -237,6 +242,7 @@ private:
 
     QThreadPool& m_pool;
     const Measure m_measure;
+    Reading m_reading = Reading::AllSettings;
     State m_state = State::Closed;
     Then m_then = Then::Measure;
     std::shared_ptr<KelvraSMU> m_smu;

@@ -299,6 +299,7 @@ private slots:
         m_smu->smu1().setEnabled(true);
         QVERIFY(m_session->startLoop());
         QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        QVERIFY(m_sim->clearCommandLogAfter(QStringLiteral("smu1 measure")));
         bool ran = false;
         const util::WorkerSignals* reports = m_session->startTask({[&ran](const auto& unit, util::WorkerSignals&) {
                                                                        ran = true;
