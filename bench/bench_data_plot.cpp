@@ -195,6 +195,11 @@ struct Figures {
 
 Figures runPhase(const LivePlot& live, const std::shared_ptr<models::KelvraSMU>& smu, double seconds)
 {
+    // The loop of the phase before switched every channel off as it ended.
+    smu->smu1().setEnabled(true);
+    smu->smu2().setEnabled(true);
+    smu->vsense1().setEnabled(true);
+    smu->vsense2().setEnabled(true);
     const quint64 prefilled = live.received();
     QElapsedTimer clock;
     clock.start();
@@ -335,10 +340,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     const auto smu = std::make_shared<models::KelvraSMU>(unit.address());
-    smu->smu1().setEnabled(true);
-    smu->smu2().setEnabled(true);
-    smu->vsense1().setEnabled(true);
-    smu->vsense2().setEnabled(true);
 
     // Ours: the tab as the program builds it.
     PlotTabView view;

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -64,6 +65,7 @@ double measure(const char* what, const finder::KelvraDeviceFinder& finder, qsize
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("KelvraDeviceFinder.info=false"));
     printLoadAverage("before");
     QElapsedTimer listing;
     listing.start();
