@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/package and scripts/test-package: builds what the Debian package holds
 # and packs it with cpack. Sourced, not run.
 
