@@ -3,7 +3,10 @@
 // over TCP, first as the measurement loop makes it (with the command library's 1 ms pause
 // before the command), then without the pause for the link's own cost, and over a serial
 // line; the simulated unit (loopback TCP, a pty paced at 9600
-// baud) serves unless --address and --serial name a unit of one's own.
+// baud) serves unless --address and --serial name a unit of one's own. The exchange
+// without the pause, in the same run, is the reference: what a bare socket or port
+// written to and read from would take.
+#include "LoadAverage.h"
 #include "UnitOptions.h"
 #include "support/SimProcess.h"
 #include "vantorix/ConnectionTuple.h"
@@ -55,6 +58,7 @@ void print(const char* what, const Figures& figures)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    printLoadAverage("before");
     // The simulator serves whichever of the two is not given.
     const UnitOptions options = unitOptions(application);
     QString address = options.address;
@@ -93,10 +97,18 @@ int main(int argc, char** argv)
     // Warm up the connection paths before timing them.
     measure(address, vantorix::TCP_PORT, 20, std::nullopt);
 
-    print("TCP, as the loop makes it (1 ms pause)", measure(address, vantorix::TCP_PORT, 200, 0.001));
-    print("TCP, \"smu1 measure\", no pause", measure(address, vantorix::TCP_PORT, 1000, std::nullopt));
-    print("serial, as the loop makes it (1 ms pause)", measure(link, 0, 60, 0.001));
-    print("serial, \"smu1 measure\", no pause", measure(link, 0, 60, std::nullopt));
+    const Figures tcp = measure(address, vantorix::TCP_PORT, 200, 0.001);
+    print("TCP, as the loop makes it (1 ms pause)", tcp);
+    const Figures tcpBare = measure(address, vantorix::TCP_PORT, 1000, std::nullopt);
+    print("TCP, \"smu1 measure\", no pause", tcpBare);
+    const Figures serial = measure(link, 0, 60, 0.001);
+    print("serial, as the loop makes it (1 ms pause)", serial);
+    const Figures serialBare = measure(link, 0, 60, std::nullopt);
+    print("serial, \"smu1 measure\", no pause", serialBare);
     std::printf("%-44s %8.3f ms (every TCP query under the quiet rule)\n", "quiet-rule floor", 70.0);
+    printLoadAverage("after");
+    std::printf("exchange tcp=%.3f ms tcp-bare=%.3f ms ratio=%.2f serial=%.2f ms serial-bare=%.2f ms ratio=%.3f\n",
+                tcp.median, tcpBare.median, tcp.median / tcpBare.median, serial.median, serialBare.median,
+                serial.median / serialBare.median);
     return 0;
 }

@@ -5,6 +5,7 @@
 // switch-off, as a user starting them in turn would (without the user's pauses). Rounds
 // alternate, so that a machine busy with other work slows both alike; the medians and their
 // ratio are printed.
+#include "LoadAverage.h"
 #include "UnitOptions.h"
 #include "models/IVCurveModel.h"
 #include "models/KelvraSMU.h"
@@ -50,6 +51,7 @@ double median(QList<double> values)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    printLoadAverage("before");
     QLoggingCategory::setFilterRules(QStringLiteral("models.*.info=false\nmodels.*.debug=false"));
     const UnitOptions options = unitOptions(app);
 
@@ -98,5 +100,6 @@ int main(int argc, char* argv[])
                 static_cast<long long>(secondaries.size()), static_cast<long long>(points), ROUNDS);
     std::printf("family=%.3f s one-by-one=%.3f s ratio=%.4f (%.2f ms a point in the family)\n", familyMedian,
                 oneByOneMedian, familyMedian / oneByOneMedian, familyMedian * 1000.0 / static_cast<double>(points));
+    printLoadAverage("after");
     return 0;
 }

@@ -9,7 +9,18 @@
 //  - delete: 10^5 of 10^6 rows, as one block and as every tenth row (10^5 runs); and 1000
 //    scattered rows, the most runs announced one by one.
 //
+// The reference, in the same run: the stock Qt table a program of one's own would log into,
+// a QStandardItemModel of seven items a row (the time stamp as text, the six readings as
+// numbers) in a QTableView of the same size, filled, copied from and deleted from as a
+// user of it would write it. Both are measured at 10^5 rows, where the stock table still
+// fits this machine's memory comfortably: append and memory at 10^5 rows, copy of 10^5 of
+// 2 x 10^5 rows, delete of 10^4 scattered rows of 10^5.
+//
 //   bench_logger [largest-size]     (default 10000000)
+//
+// The last line reads "logger append=X/Y us ratio=R memory=X/Y B ratio=R copy=X/Y ms
+// ratio=R delete=X/Y ms ratio=R", ours over the stock table's.
+#include "LoadAverage.h"
 #include "models/TableModel.h"
 #include "presenters/DataLoggerPresenter.h"
 #include "views/data_logger/DataLoggerView.h"
@@ -19,8 +30,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -87,7 +100,12 @@ struct Logger {
     DataLoggerPresenter presenter;
 };
 
-void benchAppend(long long size)
+struct AppendFigures {
+    double backToBackUs = 0;
+    double residentBytes = 0;
+};
+
+AppendFigures benchAppend(long long size)
 {
     Logger logger;
     const long long before = residentBytes();
@@ -118,9 +136,10 @@ void benchAppend(long long size)
                 size, loggingUs + repaintUs, loggingUs, repaintUs, fillUs,
                 static_cast<double>(grown) / static_cast<double>(size), storeBytes / static_cast<double>(size));
     std::fflush(stdout);
+    return {fillUs, static_cast<double>(grown) / static_cast<double>(size)};
 }
 
-void benchCopy()
+double benchCopy()
 {
     Logger logger;
     logger.fillTo(200000);
@@ -134,25 +153,27 @@ void benchCopy()
     std::printf("copy rows=100000 time=%.1f ms text=%lld chars\n", ms,
                 static_cast<long long>(QGuiApplication::clipboard()->text().size()));
     std::fflush(stdout);
+    return ms;
 }
 
-// Deletes `count` of 10^6 rows: one block, or every (10^6 / count)th row.
-void benchDelete(int count, bool scattered)
+// Deletes `count` of `total` rows: one block, or every (total / count)th row.
+double benchDelete(int total, int count, bool scattered)
 {
     Logger logger;
-    logger.fillTo(1000000);
+    logger.fillTo(total);
     QItemSelectionModel* selection = logger.view.table->selectionModel();
     const auto* model = logger.presenter.table_model;
     {
         // Gone before the delete, as a user's selection lives only in the view.
         QItemSelection chosen;
         if (scattered) {
-            const int step = 1000000 / count;
-            for (int row = step / 2; row < 1000000; row += step) {
+            const int step = total / count;
+            for (int row = step / 2; row < total; row += step) {
                 chosen.append(QItemSelectionRange(model->index(row, 0), model->index(row, 6)));
             }
         } else {
-            chosen.append(QItemSelectionRange(model->index(400000, 0), model->index(400000 + count - 1, 6)));
+            chosen.append(
+                QItemSelectionRange(model->index(total * 2 / 5, 0), model->index(total * 2 / 5 + count - 1, 6)));
         }
         selection->select(chosen, QItemSelectionModel::Select);
     }
@@ -161,9 +182,135 @@ void benchDelete(int count, bool scattered)
     logger.presenter.deleteTableRows();
     QApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    std::printf("delete %d of 1000000 (%s) time=%.1f ms rows left=%d\n", count,
+    std::printf("delete %d of %d (%s) time=%.1f ms rows left=%d\n", count, total,
                 scattered ? "scattered single rows" : "one block", ms, model->rowCount());
     std::fflush(stdout);
+    return ms;
+}
+
+// The stock table, logged into as a program of one's own would do it.
+struct StockLogger {
+    StockLogger()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("SMU 1 Voltage (V)"),
+                                         QStringLiteral("SMU 1 Current (A)"), QStringLiteral("SMU 2 Voltage (V)"),
+                                         QStringLiteral("SMU 2 Current (A)"), QStringLiteral("Vsense 1 (V)"),
+                                         QStringLiteral("Vsense 2 (V)")});
+        view.setModel(&model);
+        view.resize(1400, 700);
+        view.show();
+        QApplication::processEvents();
+    }
+    void log()
+    {
+        const models::AllSmuData sample = sampleNumber(++n);
+        QList<QStandardItem*> row{new QStandardItem(sample.timestamp)};
+        for (const double value : {sample.smu1.voltage, sample.smu1.current, sample.smu2.voltage, sample.smu2.current,
+                                   sample.vs1, sample.vs2}) {
+            auto* item = new QStandardItem;
+            item->setData(value, Qt::DisplayRole);
+            row.append(item);
+        }
+        model.appendRow(row);
+    }
+    void fillTo(long long count)
+    {
+        QElapsedTimer frame;
+        frame.start();
+        while (model.rowCount() < count) {
+            log();
+            if (frame.elapsed() >= 16) {
+                QApplication::processEvents();
+                frame.restart();
+            }
+        }
+        QApplication::processEvents();
+    }
+    // Tab between cells, a new line between rows.
+    void copySelection()
+    {
+        QModelIndexList cells = view.selectionModel()->selectedIndexes();
+        std::sort(cells.begin(), cells.end());
+        QString text;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                text += cells[i].row() == cells[i - 1].row() ? QLatin1Char('\t') : QLatin1Char('\n');
+            }
+            text += cells[i].data().toString();
+        }
+        QGuiApplication::clipboard()->setText(text);
+    }
+    // The selected rows from the last up, so that the rows still to go keep their numbers.
+    void deleteSelection()
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+            rows.append(index.row());
+        }
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        for (const int row : rows) {
+            model.removeRow(row);
+        }
+    }
+
+    long long n = 0;
+    QStandardItemModel model;
+    QTableView view;
+};
+
+AppendFigures appendReference(long long size, double oursUs, double oursBytes)
+{
+    StockLogger logger;
+    const long long before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    logger.fillTo(size);
+    const double fillUs = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / static_cast<double>(size);
+    const double bytes = static_cast<double>(residentBytes() - before) / static_cast<double>(size);
+    std::printf("stock table append size=%lld back-to-back=%.2f us/row (ours %.2f, %.2fx) memory: resident=%.1f B/row "
+                "(ours %.1f, %.2fx)\n",
+                size, fillUs, oursUs, oursUs / fillUs, bytes, oursBytes, oursBytes / bytes);
+    std::fflush(stdout);
+    return {fillUs, bytes};
+}
+
+double copyReference()
+{
+    StockLogger logger;
+    logger.fillTo(200000);
+    logger.view.selectionModel()->select(QItemSelection(logger.model.index(50000, 0), logger.model.index(149999, 6)),
+                                         QItemSelectionModel::Select);
+    QElapsedTimer timer;
+    timer.start();
+    logger.copySelection();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("stock table copy rows=100000 time=%.1f ms text=%lld chars\n", ms,
+                static_cast<long long>(QGuiApplication::clipboard()->text().size()));
+    std::fflush(stdout);
+    return ms;
+}
+
+double deleteReference(int total, int count)
+{
+    StockLogger logger;
+    logger.fillTo(total);
+    {
+        QItemSelection chosen;
+        const int step = total / count;
+        for (int row = step / 2; row < total; row += step) {
+            chosen.append(QItemSelectionRange(logger.model.index(row, 0), logger.model.index(row, 6)));
+        }
+        logger.view.selectionModel()->select(chosen, QItemSelectionModel::Select);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    logger.deleteSelection();
+    QApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("stock table delete %d of %d (scattered single rows) time=%.1f ms rows left=%d\n", count, total, ms,
+                logger.model.rowCount());
+    std::fflush(stdout);
+    return ms;
 }
 
 }  // namespace
@@ -173,13 +320,29 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const long long largest = argc > 1 ? std::atoll(argv[1]) : 10000000;
+    printLoadAverage("before");
+    AppendFigures atReference;
     for (const long long size : {1000LL, 100000LL, 10000000LL}) {
-        benchAppend(std::min(size, largest));
+        const AppendFigures figures = benchAppend(std::min(size, largest));
+        if (size == 100000LL) {
+            atReference = figures;
+        }
     }
-    benchCopy();
-    benchDelete(100000, false);
-    benchDelete(100000, true);
+    const double copyMs = benchCopy();
+    benchDelete(1000000, 100000, false);
+    benchDelete(1000000, 100000, true);
     // The most runs still announced one by one.
-    benchDelete(1000, true);
+    benchDelete(1000000, 1000, true);
+    const double deleteMs = benchDelete(100000, 10000, true);
+
+    const AppendFigures stock = appendReference(100000, atReference.backToBackUs, atReference.residentBytes);
+    const double stockCopyMs = copyReference();
+    const double stockDeleteMs = deleteReference(100000, 10000);
+    printLoadAverage("after");
+    std::printf("logger append=%.2f/%.2f us ratio=%.2f memory=%.0f/%.0f B ratio=%.2f copy=%.0f/%.0f ms ratio=%.2f "
+                "delete=%.1f/%.1f ms ratio=%.3f\n",
+                atReference.backToBackUs, stock.backToBackUs, atReference.backToBackUs / stock.backToBackUs,
+                atReference.residentBytes, stock.residentBytes, atReference.residentBytes / stock.residentBytes, copyMs,
+                stockCopyMs, copyMs / stockCopyMs, deleteMs, stockDeleteMs, deleteMs / stockDeleteMs);
     return 0;
 }

@@ -2,6 +2,11 @@
 // serial line, beside the limit that the bytes of one pass set on a 9600-baud line. The
 // unit is quillon-sim (loopback TCP, a pseudo-terminal paced at 9600 baud) unless
 // --address or --serial names a unit of one's own.
+//
+// The reference, in the same run: the same six queries of a pass made back to back on one
+// thread through the unit model, as a script of one's own would ask them, without the
+// loop's thread, its pending calls or its signals.
+#include "LoadAverage.h"
 #include "UnitOptions.h"
 #include "models/KelvraSMU.h"
 #include "models/MeasureThread.h"
@@ -91,6 +96,28 @@ double passesPerSecond(const std::shared_ptr<models::KelvraSMU>& smu, double sec
     return static_cast<double>(samples - 1) / (static_cast<double>(lastNs - firstNs) / 1e9);
 }
 
+// The passes per second of the same queries asked back to back on the calling thread.
+double plainPassesPerSecond(models::KelvraSMU& smu, double seconds)
+{
+    smu.smu1().setEnabled(true);
+    smu.smu2().setEnabled(true);
+    smu.vsense1().setEnabled(true);
+    smu.vsense2().setEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    long long passes = 0;
+    while (static_cast<double>(clock.nsecsElapsed()) / 1e9 < seconds) {
+        (void)smu.smu1().error();
+        (void)smu.smu1().measure();
+        (void)smu.smu2().error();
+        (void)smu.smu2().measure();
+        (void)smu.vsense1().measure();
+        (void)smu.vsense2().measure();
+        ++passes;
+    }
+    return static_cast<double>(passes) / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
+}
+
 // Mean time of one "smu1 measure" exchange on the calling thread, in ms.
 double exchangeMs(models::KelvraSMU& smu)
 {
@@ -108,6 +135,7 @@ double exchangeMs(models::KelvraSMU& smu)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    printLoadAverage("before");
     QLoggingCategory::setFilterRules(QStringLiteral("models.*.info=false"));
 
     // Without --address and --serial the simulator serves both.
@@ -126,6 +154,7 @@ int main(int argc, char* argv[])
     const PassBytes bytes = passBytes(tcpAddress);
     const auto tcpSmu = std::make_shared<models::KelvraSMU>(tcpAddress);
     const double tcpExchange = exchangeMs(*tcpSmu);
+    const double tcpPlain = plainPassesPerSecond(*tcpSmu, 5.0);
     const double tcp = passesPerSecond(tcpSmu, 5.0);
     tcpUnit.reset();
 
@@ -141,7 +170,9 @@ int main(int argc, char* argv[])
         }
         device = QFileInfo(link).symLinkTarget();
     }
-    const double serial = passesPerSecond(std::make_shared<models::KelvraSMU>(device), 10.0);
+    const auto serialSmu = std::make_shared<models::KelvraSMU>(device);
+    const double serialPlain = plainPassesPerSecond(*serialSmu, 10.0);
+    const double serial = passesPerSecond(serialSmu, 10.0);
 
     // 8N1: ten bit times per byte.
     constexpr double secondsPerByte = 10.0 / 9600.0;
@@ -151,12 +182,20 @@ int main(int argc, char* argv[])
     std::printf("  TCP:                 %7.1f passes/s (one exchange: %.2f ms, of which 1 ms is the pause "
                 "before every command)\n",
                 tcp, tcpExchange);
+    std::printf("  TCP, the same queries back to back on one thread: %.1f passes/s (the loop at %.0f %%)\n", tcpPlain,
+                100.0 * tcp / tcpPlain);
     std::printf("  serial:              %7.2f passes/s\n", serial);
+    std::printf("  serial, the same queries back to back on one thread: %.2f passes/s (the loop at %.0f %%)\n",
+                serialPlain, 100.0 * serial / serialPlain);
     std::printf("  one pass: %lld command bytes, %lld reply bytes\n", static_cast<long long>(bytes.commands),
                 static_cast<long long>(bytes.replies));
     std::printf("  9600-baud limit, replies only:                             %.2f passes/s (serial at %.0f %%)\n",
                 replyLimit, 100.0 * serial / replyLimit);
     std::printf("  9600-baud limit, commands and replies on one line:        %.2f passes/s (serial at %.0f %%)\n",
                 lineLimit, 100.0 * serial / lineLimit);
+    printLoadAverage("after");
+    std::printf("loop tcp=%.1f/s tcp-plain=%.1f/s ratio=%.3f serial=%.2f/s serial-plain=%.2f/s ratio=%.3f "
+                "line-limit=%.2f/s\n",
+                tcp, tcpPlain, tcp / tcpPlain, serial, serialPlain, serial / serialPlain, lineLimit);
     return 0;
 }

@@ -10,6 +10,7 @@ same address, run it in a network namespace of its own (`unshare -n`, loopback b
 """
 
 import argparse
+import os
 import pathlib
 import re
 import statistics
@@ -26,6 +27,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3000)
     parser.add_argument("--runs", type=int, default=5)
     options = parser.parse_args()
+    print(f"load average {os.getloadavg()[0]:.2f} (before)")
     build = pathlib.Path(options.build).resolve()
     sys.path.insert(0, str(build / "python"))
     import quillon
@@ -57,6 +59,7 @@ def main():
         sim.wait()
     cpp, python = statistics.median(cpp_rates), statistics.median(python_rates)
     print(f"median: C++ {cpp:.1f} exchanges/s, Python {python:.1f} exchanges/s: {100 * python / cpp:.1f} %")
+    print(f"load average {os.getloadavg()[0]:.2f} (after)")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,17 @@
 // Replot time of a plot holding six curves of 9999 noisy points drawn with 3 px pens, as
-// the data plot does after every sample: with the plot's own fast curves, with
-// QCustomPlot's stock graph (antialiased, the picture the fast curves match) and with the
-// stock graph without antialiasing (the cheap way out, with jagged lines), in the same run
-// on the same data.
+// the data plot does after every sample: with the plot's own fast curves, beside
+// QCustomPlot's stock graph without antialiasing (what a user of the library would keep:
+// its antialiased wide lines are too slow for live data, at the price of jagged lines) and
+// the stock graph antialiased (the picture the fast curves match), in the same run on the
+// same data. The three take turns, round by round, so that all see the same machine.
 //
-//   bench_replot [fast-repeats [stock-repeats]]
+//   bench_replot [rounds]      (default 7; each round replots the fast curves 15 times)
 //
-// The last line reads "replot fast=X ms stock=Y ms stock-aliased=Z ms" with the medians.
+// The last line reads "replot fast=X ms stock-aliased=Y ms ratio=R stock-antialiased=Z ms
+// ratio=S" with the medians; a ratio is the stock time over ours.
 #include "KelvraPlotWidgets/FastLineGraph.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
+#include "LoadAverage.h"
 #include "ReplotTiming.h"
 
 #include <QApplication>
@@ -65,30 +68,45 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int fastRepeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
-    const int stockRepeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    constexpr int fastPerRound = 15;
+    printLoadAverage("before");
 
     const std::vector<Series> series = makeSeries();
     SingleYPlot fast(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
-    SingleYPlot stock(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
     SingleYPlot aliased(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
-    for (SingleYPlot* plot : {&fast, &stock, &aliased}) {
+    SingleYPlot stock(QString(), QString(), QStringLiteral("Voltage"), QStringLiteral("V"));
+    for (SingleYPlot* plot : {&fast, &aliased, &stock}) {
         plot->resize(1200, 700);
         plot->show();
     }
     fill(fast, series, true);
-    fill(stock, series, false);
     fill(aliased, series, false, false);
+    fill(stock, series, false);
 
-    const double fastMs = medianReplotMs(fast, fastRepeats);
-    std::printf("fast curves:  median of %d replots %.2f ms\n", fastRepeats, fastMs);
-    std::fflush(stdout);
-    const double stockMs = medianReplotMs(stock, stockRepeats);
-    std::printf("stock graphs: median of %d replots %.2f ms\n", stockRepeats, stockMs);
-    const double aliasedMs = medianReplotMs(aliased, stockRepeats);
-    std::printf("stock graphs without antialiasing: median of %d replots %.2f ms\n", stockRepeats, aliasedMs);
-    std::printf("speed-up %.1fx over the antialiased stock graph, %.1fx over the aliased one\n", stockMs / fastMs,
-                aliasedMs / fastMs);
-    std::printf("replot fast=%.2f ms stock=%.2f ms stock-aliased=%.2f ms\n", fastMs, stockMs, aliasedMs);
+    std::vector<double> fastRounds;
+    std::vector<double> aliasedTimes;
+    std::vector<double> stockTimes;
+    for (int round = 0; round < rounds; ++round) {
+        fastRounds.push_back(medianReplotMs(fast, fastPerRound));
+        aliasedTimes.push_back(medianReplotMs(aliased, 1));
+        stockTimes.push_back(medianReplotMs(stock, 1));
+        std::printf("round %d: fast %.2f ms, stock without antialiasing %.1f ms, stock antialiased %.1f ms\n",
+                    round + 1, fastRounds.back(), aliasedTimes.back(), stockTimes.back());
+        std::fflush(stdout);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double fastMs = median(fastRounds);
+    const double aliasedMs = median(aliasedTimes);
+    const double stockMs = median(stockTimes);
+    std::printf("medians of %d rounds: fast curves %.2f ms; stock graph without antialiasing %.1f ms, %.1fx "
+                "slower; stock graph antialiased %.1f ms, %.1fx slower\n",
+                rounds, fastMs, aliasedMs, aliasedMs / fastMs, stockMs, stockMs / fastMs);
+    printLoadAverage("after");
+    std::printf("replot fast=%.2f ms stock-aliased=%.2f ms ratio=%.1f stock-antialiased=%.2f ms ratio=%.1f\n", fastMs,
+                aliasedMs, aliasedMs / fastMs, stockMs, stockMs / fastMs);
     return 0;
 }

@@ -18,6 +18,7 @@
 //
 // The last lines read "startup ours=X ms minimal=Y ms ratio=R", "later start ours=X ms
 // ratio=R" and "memory ours=X MB minimal=Y MB", medians.
+#include "LoadAverage.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ int main(int argc, char* argv[])
     }
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    printLoadAverage("before");
     std::vector<double> ours;
     std::vector<double> oursComplete;
     std::vector<double> minimal;
@@ -190,6 +192,8 @@ int main(int argc, char* argv[])
                 *std::max_element(ours.begin(), ours.end()));
     std::printf("all tabs built ours=%.0f ms ratio=%.2f\n", median(oursComplete), median(oursComplete) / minimalMs);
     std::printf("later start ours=%.0f ms ratio=%.2f\n", median(later), median(later) / minimalMs);
-    std::printf("memory ours=%.1f MB minimal=%.1f MB resident\n", median(oursMemory), median(minimalMemory));
+    std::printf("memory ours=%.1f MB minimal=%.1f MB resident ratio=%.2f\n", median(oursMemory), median(minimalMemory),
+                median(oursMemory) / median(minimalMemory));
+    printLoadAverage("after");
     return 0;
 }

@@ -1,9 +1,14 @@
 // What the themes and icons cost at start-up: registering Open Sans, installing a theme
 // (palette, style, stylesheet) and polishing a window under it, and drawing every glyph
 // the program uses at tool-bar size with an empty pixmap cache.
+//
+// In the same run, the reference: Qt's own Fusion style with its standard palette and no
+// style sheet, the look a program gets that brings no theme of its own, installed and
+// polishing the same window. Ours and the reference take turns, run by run.
 #include "KelvraWidgets/IconProvider.h"
 #include "KelvraWidgets/OutputLCD.h"
 #include "KelvraWidgets/Themes.h"
+#include "LoadAverage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +17,8 @@
 #include <QLabel>
 #include <QPixmapCache>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +72,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    printLoadAverage("before");
 
     QElapsedTimer timer;
     timer.start();
@@ -79,6 +87,8 @@ int main(int argc, char* argv[])
     std::vector<double> installs;
     std::vector<double> polishes;
     std::vector<double> glyphs;
+    std::vector<double> stockInstalls;
+    std::vector<double> stockPolishes;
     const QStringList names = listedGlyphs();
     for (int run = 0; run < runs; ++run) {
         timer.restart();
@@ -99,13 +109,30 @@ int main(int argc, char* argv[])
             (void)icons::icon(name, Qt::black).pixmap(QSize(24, 24), 2.0);
         }
         glyphs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+
+        timer.restart();
+        app.setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        stockInstalls.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+
+        timer.restart();
+        polishWindow();
+        stockPolishes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
 
     std::printf("system font database (once, paid by the first font use): %.2f ms\n", database);
     std::printf("Open Sans registration (once): %.2f ms\n", fonts);
-    std::printf("theme installation, median of %d: %.2f ms\n", runs, median(installs));
-    std::printf("polishing and drawing a 4-tab window of 96 widgets, median: %.2f ms\n", median(polishes));
+    std::printf("theme installation, median of %d: %.2f ms; Fusion without style sheet: %.2f ms (%.1fx)\n", runs,
+                median(installs), median(stockInstalls), median(installs) / median(stockInstalls));
+    std::printf("polishing and drawing a 4-tab window of 96 widgets, median: %.2f ms; under Fusion without style "
+                "sheet: %.2f ms (%.2fx)\n",
+                median(polishes), median(stockPolishes), median(polishes) / median(stockPolishes));
     std::printf("all %lld listed glyphs at 24 px, 2x, cold cache, median: %.2f ms\n",
                 static_cast<long long>(names.size()), median(glyphs));
+    printLoadAverage("after");
+    std::printf("themes install=%.2f ms stock-install=%.2f ms polish=%.2f ms stock-polish=%.2f ms ratio=%.2f\n",
+                median(installs), median(stockInstalls), median(polishes), median(stockPolishes),
+                median(polishes) / median(stockPolishes));
     return 0;
 }

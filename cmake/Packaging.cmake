@@ -1,5 +1,5 @@
 # Installing Quillon as a desktop program, and the Debian package made from that install:
-#   cmake --install build --prefix /usr/local      or      (cd build && cpack -G DEB)
+#   cmake --install build --prefix /usr/local      or      scripts/package (cpack -G DEB in build/)
 # The License window finds LICENSE.txt in ../share/doc/quillon/ beside the executable, so
 # the documentation directory stays at that place relative to bin/ whatever the prefix.
 
@@ -113,7 +113,7 @@ reached over a USB serial port or over Ethernet.
 The package holds the desktop program quillon, the command-line front end
 quillon-cli for automation, the Python module quillon for scripts, and
 quillon-sim, a simulated unit.")
-# cpack installs what the build made; test-package and the README build the needed
+# cpack installs what the build made; scripts/package and scripts/test-package build the needed
 # targets first, so packaging never rebuilds the whole tree on its own.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
