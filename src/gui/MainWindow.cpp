@@ -7,6 +7,7 @@
 #include "gui/UpdateCheck.h"
 #include "gui/WindowPlacement.h"
 #include "models/KelvraSMU.h"
+#include "models/UnitClaims.h"
 #include "presenters/ControlPanelPresenter.h"
 #include "presenters/DataLoggerPresenter.h"
 #include "presenters/DataPlotPresenter.h"
@@ -33,9 +34,11 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMainWindow, "gui.MainWindow")
 
@@ -43,6 +46,8 @@ namespace {
 
 const QString settingsGroup = QStringLiteral("gui.MainWindow");
 constexpr QSize minimumWindowSize(1075, 750);
+// How often a claim let go is looked at again while a task of the session still ends.
+constexpr int letGoCheckMs = 50;
 
 QApplication& application()
 {
@@ -52,15 +57,32 @@ QApplication& application()
 }  // namespace
 
 MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, QWidget* parent)
+    : MainWindow(settings, finder, nullptr, parent)
+{
+}
+
+MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, models::UnitClaims& claims,
+                       QWidget* parent)
+    : MainWindow(settings, finder, &claims, parent)
+{
+}
+
+MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& finder, models::UnitClaims* claims,
+                       QWidget* parent)
     : QMainWindow(parent), m_settings(settings), m_addresses(util::WebAddresses::load(settings)),
-      m_mainView(new MainView(this)), m_menuBarView(new MenuBarView(this)),
+      m_ownClaims(claims == nullptr ? std::make_unique<models::UnitClaims>() : nullptr),
+      m_claims(claims == nullptr ? *m_ownClaims : *claims), m_mainView(new MainView(this)),
+      m_menuBarView(new MenuBarView(this)),
       m_menuBarPresenter(new MenuBarPresenter(m_menuBarView, QUrl(m_addresses.manual_page), LicenseFile::read(), this)),
-      m_toolBarView(new ToolBarView(this)), m_toolBarPresenter(new ToolBarPresenter(m_toolBarView, finder, this)),
+      m_toolBarView(new ToolBarView(this)),
+      m_toolBarPresenter(new ToolBarPresenter(m_toolBarView, finder, m_claims, this, this)),
       m_statusBarView(new StatusBarView(this, StatusBarView::CLEAR_DELAY, m_addresses.download_page)),
       m_session(m_threadPool),
       m_controlPresenter(new ControlPanelPresenter(m_mainView->control_panel_view, m_session, this)),
-      m_firstPaint(new FirstPaintNotice(this))
+      m_firstPaint(new FirstPaintNotice(this)), m_letGoCheck(new QTimer(this))
 {
+    m_letGoCheck->setInterval(letGoCheckMs);
+    connect(m_letGoCheck, &QTimer::timeout, this, &MainWindow::releaseLetGo);
     connectSignals();
     // The search runs on a worker: the window shows at once and fills the list when done.
     m_toolBarPresenter->findDevices();
@@ -74,6 +96,7 @@ MainWindow::~MainWindow()
     // Gone without being closed (a quit from elsewhere): the session ends its tasks as
     // closing does, or the pool's wait would never return.
     static_cast<void>(m_session.shutDown(CLOSE_BOUND_MS));
+    m_claims.releaseAll(this);
 }
 
 void MainWindow::buildHiddenTabs()
@@ -121,8 +144,7 @@ IVCurvePresenter* MainWindow::ivCurvePresenter()
 void MainWindow::initUI()
 {
     qCInfo(lcMainWindow) << "Initialising UI";
-    m_title = util::AppInfo::windowTitle();
-    setWindowTitle(m_title);
+    setWindowTitle(titleFor());
     setWindowIcon(icons::programIcon());
     setCentralWidget(m_mainView);
     setMenuBar(m_menuBarView);
@@ -134,7 +156,8 @@ void MainWindow::initUI()
 
 void MainWindow::connectSignals()
 {
-    // Every top-level window gets its close event; this one asks first while a task runs.
+    connect(m_menuBarPresenter, &MenuBarPresenter::new_window_signal, this, &MainWindow::new_window_requested);
+    // Every top-level window, the other main windows too, gets its close event.
     connect(m_menuBarPresenter, &MenuBarPresenter::exit_signal, this, [] { QApplication::closeAllWindows(); });
     connect(m_menuBarPresenter, &MenuBarPresenter::update_signal, this, &MainWindow::checkForUpdates);
     connect(m_menuBarPresenter, &MenuBarPresenter::theme_signal, this, &MainWindow::toggleTheme);
@@ -173,11 +196,22 @@ void MainWindow::connectSession()
     // Every control follows the one state.
     connect(session, &models::UnitSession::state_changed, m_toolBarPresenter, &ToolBarPresenter::followSession);
     connect(session, &models::UnitSession::state_changed, m_menuBarPresenter, &MenuBarPresenter::followSession);
+    connect(session, &models::UnitSession::state_changed, this, &MainWindow::followSessionState);
     // What a connection brings, in the order the bars show it.
     connect(session, &models::UnitSession::connected, this, [this](const models::SmuProperties& properties) {
         m_statusBarView->updatePermanentWidgets(properties.smu_info);
         m_toolBarPresenter->setStartUpProperties(properties.unit_settings);
+        setWindowTitle(titleFor(m_unitName.isEmpty() ? m_unitAddress : m_unitName));
     });
+    // An opening that waited for the previous loop and failed: nobody uses the unit.
+    connect(session, &models::UnitSession::connection_failed, this, [this] {
+        if (!m_opening) {
+            letUnitGo();
+        }
+    });
+    // Whatever still used a unit let go has ended.
+    connect(session, &models::UnitSession::loop_finished, this, &MainWindow::releaseLetGo);
+    connect(session, &models::UnitSession::task_finished, this, &MainWindow::releaseLetGo);
     connect(session, &models::UnitSession::connection_failed, this, &MainWindow::showTraceback);
     connect(session, &models::UnitSession::connection_failed, m_toolBarPresenter, &ToolBarPresenter::failedToConnect);
     connect(session, &models::UnitSession::lost, m_toolBarPresenter, &ToolBarPresenter::findDevices);
@@ -290,6 +324,22 @@ void MainWindow::toggleTheme()
     m_theme = m_theme == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark");
     qCInfo(lcMainWindow).noquote() << "Changing UI theme to" << m_theme;
     setTheme();
+    emit theme_changed(m_theme);
+}
+
+void MainWindow::followTheme(const QString& theme)
+{
+    if (theme == m_theme) {
+        return;
+    }
+    m_theme = theme;
+    setTheme();
+}
+
+QString MainWindow::titleFor(const QString& unit_name)
+{
+    const QString title = util::AppInfo::windowTitle();
+    return unit_name.isEmpty() ? title : title + QStringLiteral(" - ") + unit_name;
 }
 
 void MainWindow::checkForUpdates()
@@ -345,7 +395,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    writeWindowConfig();
+    if (!m_lastWindowCheck || m_lastWindowCheck()) {
+        writeWindowConfig();
+    } else {
+        // Every window started from the stored settings; the last one to close keeps its own.
+        qCInfo(lcMainWindow) << "Another window is still open: the settings are left for the last to write";
+    }
     // A sweep with a long settle time would hold the window for hours: asked to stop, it
     // switches the channels off within one settle check; a reset's wait is cut short. A
     // unit that no longer answers is not waited for beyond the bound.
@@ -376,14 +431,88 @@ void MainWindow::connectToSmu(const QString& address)
 {
     // Every tab follows the unit from its first moment on.
     buildHiddenTabs();
+    // A unit this window has just let go is still its own while the old loop ends.
+    m_letGo.removeAll(address);
+    if (!m_claims.claim(address, this)) {
+        // A second session on the unit would interleave its commands with the other's.
+        const QString name = m_toolBarPresenter->listedName(address);
+        m_statusBarView->showMessage(tr("%1 is in use in another window.").arg(name.isEmpty() ? address : name));
+        m_toolBarPresenter->followSession(m_session.state());
+        return;
+    }
+    const QString previous = std::exchange(m_unitAddress, address);
+    const QString previousName = std::exchange(m_unitName, m_toolBarPresenter->listedName(address));
+    bool opened = false;
+    std::exception_ptr failure;
+    // The session may pass through Closed while it opens: that lets go of nothing.
+    m_opening = true;
     try {
-        static_cast<void>(m_session.connectTo(address));
+        opened = m_session.connectTo(address);
     } catch (...) {
+        failure = std::current_exception();
+    }
+    m_opening = false;
+    if (!opened) {
+        // Refused or failed: the session goes on with whatever unit it had.
+        if (address != previous) {
+            m_claims.release(address, this);
+        }
+        m_unitAddress = previous;
+        m_unitName = previousName;
+        if (m_session.state() == models::UnitSession::State::Closed) {
+            letUnitGo();
+        }
+    } else if (!previous.isEmpty() && previous != address) {
+        m_letGo << previous;
+        releaseLetGo();
+    }
+    if (failure) {
         // Handed to the unhandled-error report here: rethrown, it would unwind through
         // Qt's signal frames. The bar must not stay half connected either way.
-        const std::exception_ptr failure = std::current_exception();
         m_toolBarPresenter->failedToConnect();
         reportUnhandled(failure);
+    }
+}
+
+void MainWindow::followSessionState(models::UnitSession::State state)
+{
+    if (state != models::UnitSession::State::Closed) {
+        return;
+    }
+    setWindowTitle(titleFor());
+    if (!m_opening) {
+        letUnitGo();
+    }
+}
+
+void MainWindow::letUnitGo()
+{
+    if (!m_unitAddress.isEmpty() && !m_letGo.contains(m_unitAddress)) {
+        m_letGo << m_unitAddress;
+    }
+    m_unitAddress.clear();
+    m_unitName.clear();
+    releaseLetGo();
+}
+
+void MainWindow::releaseLetGo()
+{
+    if (m_letGo.isEmpty()) {
+        m_letGoCheck->stop();
+        return;
+    }
+    if (m_session.busy()) {
+        // A sweep or a reset that was let go still switches off or waits: the unit is ours
+        // until it has returned. The session says nothing when a reset's task returns, so
+        // this looks again now and then.
+        if (!m_letGoCheck->isActive()) {
+            m_letGoCheck->start();
+        }
+        return;
+    }
+    m_letGoCheck->stop();
+    for (const QString& address : std::exchange(m_letGo, {})) {
+        m_claims.release(address, this);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gui/TerminationSignals.h"
 #include "gui/ThemeChoice.h"
 #include "gui/UnhandledErrorHandler.h"
+#include "gui/WindowSet.h"
 #include "util/AppInfo.h"
 #include "util/Defaults.h"
 #include "util/Failures.h"
@@ -45,8 +46,9 @@ int main(int argc, char* argv[])
     errorHandler.installTerminateHandler();
 
     QuillonApplication app(argc, argv, errorHandler);
-    // From here on Ctrl+C, logout and a closed terminal close the window as the user does,
-    // switching the unit off; before the window exists nothing is on and they just end it.
+    // From here on Ctrl+C, logout and a closed terminal close every window as the user does,
+    // switching each window's unit off; before the first window exists nothing is on and
+    // they just end it.
     TerminationSignals terminationSignals;
     // Signals are read wherever events are processed, also before exec() runs (while the
     // splash screen is shown and advanced), where quitting does nothing: the start-up looks
@@ -111,9 +113,12 @@ int main(int argc, char* argv[])
         return 0;
     }
     qCInfo(lcGui) << "Starting main window";
-    std::unique_ptr<MainWindow> window;
+    // Declared after the store and the finder, which every window uses: it goes first.
+    WindowSet windows(settings, *deviceFinder);
+    windows.setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
+    MainWindow* window = nullptr;
     try {
-        window = std::make_unique<MainWindow>(settings, *deviceFinder);
+        window = windows.openWindow();
     } catch (...) {
         // Nothing can run without the window: report, then end the start-up.
         errorHandler.handle(std::current_exception());
@@ -124,14 +129,13 @@ int main(int argc, char* argv[])
     QObject::connect(window->firstPaintNotice(), &FirstPaintNotice::painted, &splash, &QWidget::close);
     // A window that is never painted (on no screen) lets it go after a second all the same.
     QTimer::singleShot(1000, &splash, &QWidget::close);
-    window->setUnhandledReporter([&app](std::exception_ptr failure) { app.reportUnhandled(failure); });
     QObject::disconnect(&terminationSignals, &TerminationSignals::received, &app, nullptr);
-    QObject::connect(&terminationSignals, &TerminationSignals::received, window.get(), [&splash, &window] {
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &windows, [&splash, &windows] {
         // Closed before its first paint, the window would leave the splash screen as the
         // last window, and the program running.
         splash.close();
-        window->closeWithoutAsking();
+        windows.closeAllWithoutAsking();
     });
-    app.setDialogParent(window.get());
+    app.setDialogParent(window);
     return QApplication::exec();
 }

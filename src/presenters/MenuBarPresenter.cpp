@@ -38,6 +38,7 @@ MenuBarPresenter::MenuBarPresenter(MenuBarView* menu_view, QUrl manual_page, con
         qCWarning(lcMenuBarPresenter).noquote() << license.text();
     }
 
+    connect(view->new_window_action, &QAction::triggered, this, &MenuBarPresenter::new_window_signal);
     connect(view->search_action, &QAction::triggered, this, &MenuBarPresenter::search_signal);
     connect(view->exit_action, &QAction::triggered, this, &MenuBarPresenter::exit_signal);
     connect(view->theme_action, &QAction::triggered, this, &MenuBarPresenter::theme_signal);

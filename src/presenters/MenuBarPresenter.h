@@ -55,6 +55,7 @@ public:
     const std::unique_ptr<AboutView> about_view;
 
 signals:
+    void new_window_signal();
     void exit_signal();
     void update_signal();
     void theme_signal();

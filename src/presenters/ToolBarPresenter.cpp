@@ -1,11 +1,13 @@
 #include "presenters/ToolBarPresenter.h"
 
 #include "KelvraDeviceFinder/UnitSearch.h"
+#include "models/UnitClaims.h"
 #include "views/ToolBarView.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLoggingCategory>
+#include <QStandardItemModel>
 
 Q_LOGGING_CATEGORY(lcToolBarPresenter, "presenters.ToolBarPresenter")
 
@@ -21,6 +23,19 @@ ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDevice
     connect(m_view->led_action, &QAction::triggered, this, &ToolBarPresenter::led_signal);
     connect(m_view->shutter_action, &QAction::triggered, this, &ToolBarPresenter::shutter_signal);
     m_view->connect_action->setEnabled(m_view->address_box->count() > 0);
+}
+
+ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDeviceFinder& finder,
+                                   const models::UnitClaims& claims, const QObject* owner, QObject* parent)
+    : ToolBarPresenter(view, finder, parent)
+{
+    m_claims = &claims;
+    m_owner = owner;
+    connect(m_claims, &models::UnitClaims::claims_changed, this, &ToolBarPresenter::showClaims);
+    // A choice made by the program (the list refilled) may land on any entry; the user's
+    // own cannot reach one in use.
+    connect(m_view->address_box, &QComboBox::currentIndexChanged, this, &ToolBarPresenter::showClaims);
+    showClaims();
 }
 
 QString ToolBarPresenter::entryText(int board_number, const QString& address)
@@ -43,6 +58,28 @@ QString ToolBarPresenter::addressOf(const QString& entry)
 QString ToolBarPresenter::searchingText()
 {
     return tr("Searching for Source Measure Units\u2026");
+}
+
+QString ToolBarPresenter::inUseText()
+{
+    return tr("In use in another window");
+}
+
+bool ToolBarPresenter::inUse(const QString& entry) const
+{
+    return m_claims != nullptr && m_claims->heldByOther(addressOf(entry), m_owner);
+}
+
+QString ToolBarPresenter::listedName(const QString& address) const
+{
+    const QComboBox* box = m_view->address_box;
+    for (int row = 0; row < box->count(); ++row) {
+        const QString entry = box->itemText(row);
+        if (addressOf(entry) == address) {
+            return entry.left(entry.lastIndexOf(QLatin1Char('('))).trimmed();
+        }
+    }
+    return {};
 }
 
 void ToolBarPresenter::findDevices()
@@ -73,6 +110,7 @@ void ToolBarPresenter::showUnits(const finder::UnitMap& units)
         m_view->address_box->setCurrentIndex(0);
     }
     m_view->connect_action->setEnabled(m_view->address_box->count() > 0);
+    showClaims();
     emit search_finished();
 }
 
@@ -111,6 +149,7 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
     if (state == State::Closed) {
         m_view->smuConnected(false);
         m_view->connect_action->setChecked(false);
+        showClaims();
     } else if (state == State::Idle || state == State::Measuring) {
         // Also when the unit was opened later than the click (after the last loop ended):
         // the button says what a click does next.
@@ -118,6 +157,36 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
         m_view->connect_action->setChecked(true);
     }
     setEnabled(state != State::Resetting && state != State::Sweeping);
+}
+
+void ToolBarPresenter::showClaims()
+{
+    auto* model = qobject_cast<QStandardItemModel*>(m_view->address_box->model());
+    if (m_claims == nullptr || model == nullptr) {
+        return;
+    }
+    // Only the flags and the tip change: the text stays "R4417-N (ADDRESS)" for whoever
+    // reads the address back from it.
+    int firstFree = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStandardItem* item = model->item(row);
+        const bool taken = inUse(item->text());
+        item->setEnabled(!taken);
+        item->setToolTip(taken ? inUseText() : QString());
+        if (!taken && firstFree < 0) {
+            firstFree = row;
+        }
+    }
+    if (m_view->connect_action->isChecked() || searching()) {
+        // Connected, the bar's own unit is not in use elsewhere and its list is locked; a
+        // running search offers Connect when it ends.
+        return;
+    }
+    QComboBox* box = m_view->address_box;
+    if (box->currentIndex() >= 0 && inUse(box->currentText()) && firstFree >= 0) {
+        box->setCurrentIndex(firstFree);
+    }
+    m_view->connect_action->setEnabled(box->currentIndex() >= 0 && !inUse(box->currentText()));
 }
 
 void ToolBarPresenter::updateTheme(const QString& /*theme*/)

@@ -9,6 +9,10 @@
 
 class ToolBarView;
 
+namespace models {
+class UnitClaims;
+}
+
 namespace finder {
 class KelvraDeviceFinder;
 class UnitMap;
@@ -17,13 +21,19 @@ class UnitSearch;
 
 // The logic of the tool bar: it searches for units, fills the address list and turns the
 // user's clicks into signals for the main window. It never talks to the unit itself.
-// GUI thread only; the search itself runs on a worker, and the bar stays usable meanwhile.
+// Given the program's unit claims, it shows a unit another window uses as in use: listed,
+// but not selectable, with a tip saying so. GUI thread only; the search itself runs on a
+// worker, and the bar stays usable meanwhile.
 class ToolBarPresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
 public:
     // The view and the finder must outlive the presenter.
     ToolBarPresenter(ToolBarView* view, const finder::KelvraDeviceFinder& finder, QObject* parent = nullptr);
+    // As above, for one of several windows: `claims` (which must outlive the presenter) says
+    // which units are in use, and `owner` is this bar's window, whose own unit is not.
+    ToolBarPresenter(ToolBarView* view, const finder::KelvraDeviceFinder& finder, const models::UnitClaims& claims,
+                     const QObject* owner, QObject* parent = nullptr);
 
     // Starts a search: the address list is emptied and says it is searching, and connect is
     // off until the search ends; then the list is refilled, its first entry selected, and
@@ -49,6 +59,12 @@ public:
     static QString addressOf(const QString& entry);
     // What the empty address list shows while a search runs.
     static QString searchingText();
+    // The tip of an entry whose unit another window uses.
+    static QString inUseText();
+    // Whether the entry's unit is used by another window (never without claims).
+    bool inUse(const QString& entry) const;
+    // The listed unit's name at the address ("R4417-7"); empty when none is listed there.
+    QString listedName(const QString& address) const;
 
 signals:
     // A search has ended and the address list shows its result.
@@ -65,7 +81,13 @@ private:
     void connectTriggered(bool checked);
     void resetClicked();
     void showUnits(const finder::UnitMap& units);
+    // Marks the entries whose units other windows use, moves the choice off such an entry
+    // while not connected, and offers Connect only for a free one.
+    void showClaims();
 
     ToolBarView* m_view;
     finder::UnitSearch* m_search;
+    // Both null for a window that is alone.
+    const models::UnitClaims* m_claims = nullptr;
+    const QObject* m_owner = nullptr;
 };

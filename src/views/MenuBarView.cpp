@@ -26,16 +26,21 @@ void describe(QAction* action, const QString& text, const QString& tip)
 
 MenuBarView::MenuBarView(QWidget* parent)
     : QMenuBar(parent), file_menu(new QMenu(tr("&File"), this)), view_menu(new QMenu(tr("&View"), this)),
-      help_menu(new QMenu(tr("&Help"), this)), search_action(new QAction(this)), exit_action(new QAction(this)),
-      theme_action(new QAction(this)), manual_action(new QAction(this)), update_action(new QAction(this)),
-      start_up_action(new QAction(this)), license_action(new QAction(this)), about_action(new QAction(this)),
-      icon_colour(paletteIconColour()), m_drawColour(icons::defaultColour())
+      help_menu(new QMenu(tr("&Help"), this)), new_window_action(new QAction(this)), search_action(new QAction(this)),
+      exit_action(new QAction(this)), theme_action(new QAction(this)), manual_action(new QAction(this)),
+      update_action(new QAction(this)), start_up_action(new QAction(this)), license_action(new QAction(this)),
+      about_action(new QAction(this)), icon_colour(paletteIconColour()), m_drawColour(icons::defaultColour())
 {
     setObjectName(QStringLiteral("menu_bar_view"));
     file_menu->setObjectName(QStringLiteral("file_menu"));
     view_menu->setObjectName(QStringLiteral("view_menu"));
     help_menu->setObjectName(QStringLiteral("help_menu"));
 
+    describe(new_window_action, tr("&New Window"),
+             tr("Open another window, to work with another Source Measure Unit."));
+    const QList<QKeySequence> newWindow = QKeySequence::keyBindings(QKeySequence::New);
+    new_window_action->setShortcuts(newWindow.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_N)}
+                                                        : newWindow);
     describe(search_action, tr("&Search for Source Measure Units"),
              tr("Search for connected Source Measure Units over USB and Ethernet."));
     describe(exit_action, tr("E&xit"), tr("Exit application."));
@@ -53,6 +58,7 @@ MenuBarView::MenuBarView(QWidget* parent)
     describe(license_action, tr("&View License"), tr("View the software license."));
     describe(about_action, tr("&About"), tr("View software information."));
 
+    file_menu->addAction(new_window_action);
     file_menu->addAction(search_action);
     file_menu->addSeparator();
     file_menu->addAction(exit_action);
@@ -75,6 +81,7 @@ MenuBarView::MenuBarView(QWidget* parent)
 void MenuBarView::drawIcons()
 {
     const auto glyph = [this](const char* name) { return icons::icon(QLatin1String(name), m_drawColour); };
+    new_window_action->setIcon(glyph("mdi6.plus-box-multiple-outline"));
     search_action->setIcon(glyph("mdi6.refresh"));
     exit_action->setIcon(glyph("mdi6.close-thick"));
     theme_action->setIcon(glyph("mdi6.theme-light-dark"));

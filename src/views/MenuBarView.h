@@ -8,7 +8,7 @@
 class QAction;
 class QMenu;
 
-// The application-wide commands: search, exit, theme, manual, update check and its start-up
+// The application-wide commands: a new window, search, exit, theme, manual, update check and its start-up
 // setting, license and About. It shows what it is told; MenuBarPresenter holds the logic.
 // GUI thread only.
 class MenuBarView : public QMenuBar {
@@ -24,6 +24,7 @@ public:
     QMenu* const file_menu;
     QMenu* const view_menu;
     QMenu* const help_menu;
+    QAction* const new_window_action;
     QAction* const search_action;
     QAction* const exit_action;
     QAction* const theme_action;

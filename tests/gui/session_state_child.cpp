@@ -12,28 +12,10 @@
 #include "support/WindowStates.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-// The whole lines of the log: the simulator may be writing the next one.
-QStringList wholeLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray content = file.readAll();
-    QStringList lines = QString::fromUtf8(content.left(content.lastIndexOf('\n') + 1)).split(QLatin1Char('\n'));
-    lines.removeLast();
-    return lines;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,7 +40,7 @@ int main(int argc, char** argv)
     const windowstates::ResetTimes resetTimes{models::KelvraSMU::RESET_WAIT, models::KelvraSMU::RESET_GRACE};
     if (!windowstates::connectWindow(window) ||
         !windowstates::enter(
-            window, *start, args[1], [&logPath] { return wholeLines(logPath); }, resetTimes)) {
+            window, *start, args[1], [&logPath] { return windowstates::loggedCommands(logPath); }, resetTimes)) {
         return 1;
     }
     QObject::connect(&terminationSignals, &TerminationSignals::received, &window, &MainWindow::closeWithoutAsking);

@@ -118,11 +118,12 @@ private slots:
         };
         MenuBarView& v = menu.view;
         QCOMPARE(titles[0]->menu(), v.file_menu);
-        QCOMPARE(layout(v.file_menu), (QList<QAction*>{v.search_action, nullptr, v.exit_action}));
+        QCOMPARE(layout(v.file_menu), (QList<QAction*>{v.new_window_action, v.search_action, nullptr, v.exit_action}));
         QCOMPARE(layout(v.view_menu), (QList<QAction*>{v.theme_action}));
         QCOMPARE(layout(v.help_menu), (QList<QAction*>{v.manual_action, nullptr, v.update_action, v.start_up_action,
                                                        nullptr, v.license_action, v.about_action}));
         QCOMPARE(v.exit_action->shortcut(), quitSequence());
+        QCOMPARE(v.new_window_action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
         QVERIFY(v.start_up_action->isCheckable());
         QVERIFY(!v.start_up_action->isChecked());
         QVERIFY(v.search_action->isEnabled());
@@ -133,6 +134,9 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tip");
+        QTest::newRow("new window") << "new_window"
+                                    << "&New Window"
+                                    << "Open another window, to work with another Source Measure Unit.";
         QTest::newRow("search") << "search"
                                 << "&Search for Source Measure Units"
                                 << "Search for connected Source Measure Units over USB and Ethernet.";
@@ -164,11 +168,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, tip);
         Menu menu;
-        const QHash<QString, QAction*> actions{
-            {"search", menu.view.search_action},   {"exit", menu.view.exit_action},
-            {"theme", menu.view.theme_action},     {"manual", menu.view.manual_action},
-            {"update", menu.view.update_action},   {"start_up", menu.view.start_up_action},
-            {"license", menu.view.license_action}, {"about", menu.view.about_action}};
+        const QHash<QString, QAction*> actions{{"new_window", menu.view.new_window_action},
+                                               {"search", menu.view.search_action},
+                                               {"exit", menu.view.exit_action},
+                                               {"theme", menu.view.theme_action},
+                                               {"manual", menu.view.manual_action},
+                                               {"update", menu.view.update_action},
+                                               {"start_up", menu.view.start_up_action},
+                                               {"license", menu.view.license_action},
+                                               {"about", menu.view.about_action}};
         QAction* action = actions.value(entry);
         QCOMPARE(action->text(), text);
         QCOMPARE(action->statusTip(), tip);
@@ -203,6 +211,7 @@ private slots:
             menu.presenter.updateTheme(expected.theme);
             const QColor colour = QApplication::palette().color(QPalette::ButtonText);
             QCOMPARE(v.icon_colour, colour);
+            QCOMPARE(iconImage(v.new_window_action->icon()), glyphImage("mdi6.plus-box-multiple-outline", colour));
             QCOMPARE(iconImage(v.search_action->icon()), glyphImage("mdi6.refresh", colour));
             QCOMPARE(iconImage(v.exit_action->icon()), glyphImage("mdi6.close-thick", colour));
             QCOMPARE(iconImage(v.theme_action->icon()), glyphImage("mdi6.theme-light-dark", colour));
@@ -284,11 +293,13 @@ private slots:
     void entriesBecomeSignalsOrOpenTheManual()
     {
         Menu menu;
+        QSignalSpy newWindow(&menu.presenter, &MenuBarPresenter::new_window_signal);
         QSignalSpy exit(&menu.presenter, &MenuBarPresenter::exit_signal);
         QSignalSpy update(&menu.presenter, &MenuBarPresenter::update_signal);
         QSignalSpy theme(&menu.presenter, &MenuBarPresenter::theme_signal);
         UrlRecorder browser;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        menu.view.new_window_action->trigger();
         menu.view.exit_action->trigger();
         menu.view.update_action->trigger();
         menu.view.update_action->trigger();
@@ -296,14 +307,24 @@ private slots:
         menu.view.manual_action->trigger();
         menu.view.start_up_action->trigger();  // stored on exit only
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(newWindow.count(), 1);
         QCOMPARE(exit.count(), 1);
         QCOMPARE(update.count(), 2);
         QCOMPARE(theme.count(), 1);
         QCOMPARE(browser.opened, QList<QUrl>{manualPage});
     }
 
-    void exitShortcutReachesThePresenter()
+    void shortcutsReachThePresenter_data()
     {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("exit") << "exit" << quitSequence();
+        QTest::newRow("new window") << "new_window" << QKeySequence(Qt::CTRL | Qt::Key_N);
+    }
+    void shortcutsReachThePresenter()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QKeySequence, keys);
         // Built before the menu, so that the menu leaves the window before the window goes.
         QWidget window;
         Menu menu;
@@ -313,8 +334,10 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy exit(&menu.presenter, &MenuBarPresenter::exit_signal);
-        QTest::keySequence(&window, quitSequence());
-        QCOMPARE(exit.count(), 1);
+        QSignalSpy newWindow(&menu.presenter, &MenuBarPresenter::new_window_signal);
+        QTest::keySequence(&window, keys);
+        QCOMPARE(exit.count(), entry == QLatin1String("exit") ? 1 : 0);
+        QCOMPARE(newWindow.count(), entry == QLatin1String("new_window") ? 1 : 0);
     }
 
     void aboutWindowContents()

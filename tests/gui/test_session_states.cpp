@@ -2,6 +2,7 @@
 // simulated unit: what each event leads to, which controls can be reached afterwards, what
 // the power buttons show and what the unit received; and closing the window in each state.
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraWidgets/OutputLCD.h"
 #include "KelvraWidgets/RGIconToggleButton.h"
 #include "gui/MainWindow.h"
 #include "models/KelvraSMU.h"

@@ -1,5 +1,6 @@
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraWidgets/IconProvider.h"
+#include "models/UnitClaims.h"
 #include "presenters/ToolBarPresenter.h"
 #include "support/SimProcess.h"
 #include "support/WidgetText.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTest>
 #include <QWidgetAction>
@@ -52,6 +54,21 @@ private:
         ToolBarPresenter presenter;
         explicit Bar(const finder::KelvraDeviceFinder& finder) : presenter(&view, finder) {}
     };
+
+    // A bar of one of several windows.
+    struct SharedBar {
+        ToolBarView view;
+        ToolBarPresenter presenter;
+        SharedBar(const finder::KelvraDeviceFinder& finder, const models::UnitClaims& claims, const QObject* window)
+            : presenter(&view, finder, claims, window)
+        {
+        }
+    };
+
+    static QStandardItem* entryItem(ToolBarView& view, int row)
+    {
+        return qobject_cast<QStandardItemModel*>(view.address_box->model())->item(row);
+    }
 
     // A bar that has found one unit and has been told it is connected.
     static void connectBar(Bar& bar, const models::SmuUnitSettings& settings = {})
@@ -483,6 +500,56 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(window.statusBar()->currentMessage(), after);
         window.removeToolBar(&bar.view);
+    }
+
+    // A unit another window uses stays listed under its usual entry, but cannot be chosen
+    // (by mouse or keys) nor connected; the bar's own window's claim changes nothing.
+    void aUnitAnotherWindowUsesIsListedButNotOffered()
+    {
+        models::UnitClaims claims;
+        const QObject window;
+        const QObject otherWindow;
+        SharedBar bar(m_quiet, claims, &window);
+        QComboBox* box = bar.view.address_box;
+        box->addItems({QStringLiteral("R4417-7 (127.0.0.60)"), QStringLiteral("R4417-12 (127.0.0.62)")});
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(bar.view.connect_action->isEnabled());
+        QCOMPARE(bar.presenter.listedName(QStringLiteral("127.0.0.62")), QStringLiteral("R4417-12"));
+
+        QVERIFY(claims.claim(QStringLiteral("127.0.0.60"), &otherWindow));
+        QCOMPARE(entries(box), (QStringList{"R4417-7 (127.0.0.60)", "R4417-12 (127.0.0.62)"}));
+        QVERIFY(!entryItem(bar.view, 0)->isEnabled());
+        QCOMPARE(entryItem(bar.view, 0)->toolTip(), QStringLiteral("In use in another window"));
+        QVERIFY(entryItem(bar.view, 1)->isEnabled());
+        QVERIFY(entryItem(bar.view, 1)->toolTip().isEmpty());
+        // The choice moved to the free unit, and the keys do not bring it back.
+        QCOMPARE(box->currentIndex(), 1);
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->currentIndex(), 1);
+        QVERIFY(bar.view.connect_action->isEnabled());
+
+        // Every unit in use: nothing to connect.
+        QVERIFY(claims.claim(QStringLiteral("127.0.0.62"), &otherWindow));
+        QVERIFY(!bar.view.connect_action->isEnabled());
+        QSignalSpy connecting(&bar.presenter, &ToolBarPresenter::connect_signal);
+        bar.view.connect_action->trigger();
+        QCOMPARE(connecting.count(), 0);
+
+        // Let go: offered again.
+        claims.release(QStringLiteral("127.0.0.62"), &otherWindow);
+        QVERIFY(entryItem(bar.view, 1)->isEnabled() && entryItem(bar.view, 1)->toolTip().isEmpty());
+        QVERIFY(bar.view.connect_action->isEnabled());
+        // This window's own claim is not "another window".
+        QVERIFY(claims.claim(QStringLiteral("127.0.0.62"), &window));
+        QVERIFY(entryItem(bar.view, 1)->isEnabled());
+        bar.view.connect_action->trigger();
+        QCOMPARE(connecting.count(), 1);
+        QCOMPARE(connecting.at(0).at(0).toString(), QStringLiteral("127.0.0.62"));
+        bar.presenter.setStartUpProperties({});
+        // Connected, the button stays usable for disconnecting whatever the others do.
+        claims.release(QStringLiteral("127.0.0.60"), &otherWindow);
+        QVERIFY(claims.claim(QStringLiteral("127.0.0.60"), &otherWindow));
+        QVERIFY(bar.view.connect_action->isEnabled() && bar.view.connect_action->isChecked());
     }
 
     void connectWithNothingSelectedDoesNotClaimAConnection()

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -195,6 +196,49 @@ inline bool connectWindow(MainWindow& window)
     }
     QTest::mouseClick(toolButton(window, window.toolBarView()->connect_action), Qt::LeftButton);
     return QTest::qWaitFor([&window] { return window.session().state() == State::Idle; }, 5000);
+}
+
+// The row of the window's tool bar entry for the unit at the address; -1 when not listed.
+inline int listedRow(MainWindow& window, const QString& address)
+{
+    const QComboBox* box = window.toolBarView()->address_box;
+    for (int row = 0; row < box->count(); ++row) {
+        if (ToolBarPresenter::addressOf(box->itemText(row)) == address) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// Chooses the unit at the address in the window's tool bar, once its search has ended, and
+// connects to it; true once the session is Idle.
+inline bool connectWindowTo(MainWindow& window, const QString& address)
+{
+    if (!windowfixture::searchEnded(*window.toolBarPresenter())) {
+        qWarning("The search did not end");
+        return false;
+    }
+    const int row = listedRow(window, address);
+    if (row < 0) {
+        qWarning("%s is not listed", qPrintable(address));
+        return false;
+    }
+    window.toolBarView()->address_box->setCurrentIndex(row);
+    return connectWindow(window);
+}
+
+// The whole lines of a simulated unit's command log read from another process: the
+// simulator may be writing the next one.
+inline QStringList loggedCommands(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray content = file.readAll();
+    QStringList lines = QString::fromUtf8(content.left(content.lastIndexOf('\n') + 1)).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
 }
 
 // How long a reset waits before it looks for the unit again, and how much longer it looks.
