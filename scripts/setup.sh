@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-open-sans
   socat xvfb xauth
   clang-format clang-tidy
-  dpkg-dev fakeroot help2man lintian desktop-file-utils appstream
+  dpkg-dev fakeroot help2man man-db lintian desktop-file-utils appstream
 )
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
