@@ -61,7 +61,7 @@ int rangeCode(const py::handle& amperes, const QString& name, bool newRanges)
     const QString choices = models::fullScaleChoices(newRanges);
     const std::optional<double> current = realNumber(amperes);
     if (!current) {
-        throw py::type_error(QStringLiteral("%1 takes a range's full-scale current in A: %2, not a %3")
+        throw py::type_error(QStringLiteral("%1 takes a number (a range's full-scale current in A: %2), not %3")
                                  .arg(name, choices, typeName(amperes))
                                  .toStdString());
     }
@@ -96,7 +96,7 @@ int osrCode(const py::handle& samples, const QString& name)
     const QString choices = models::samplingRateChoices();
     const std::optional<double> number = realNumber(samples);
     if (!number) {
-        throw py::type_error(QStringLiteral("%1 takes the samples per reading: %2, not a %3")
+        throw py::type_error(QStringLiteral("%1 takes a number (the samples per reading: %2), not %3")
                                  .arg(name, choices, typeName(samples))
                                  .toStdString());
     }
@@ -141,7 +141,7 @@ QString pathText(const py::handle& path, const QString& name)
     const py::module_ os = py::module_::import("os");
     if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) && !py::hasattr(path, "__fspath__")) {
         throw py::type_error(
-            QStringLiteral("%1 takes a str or an os.PathLike, not a %2").arg(name, typeName(path)).toStdString());
+            QStringLiteral("%1 takes a str or an os.PathLike, not %2").arg(name, typeName(path)).toStdString());
     }
     // The file system's own bytes, so that a name that is not valid UTF-8 (kept by Python as
     // surrogate escapes) comes through as Qt would read it from a directory listing.
