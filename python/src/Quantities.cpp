@@ -91,13 +91,13 @@ double fullScale(int code, bool newRanges)
     return *amperes;
 }
 
-int osrCode(const py::handle& samples, const QString& name)
+int osrCode(const py::handle& count, const QString& name)
 {
     const QString choices = models::samplingRateChoices();
-    const std::optional<double> number = realNumber(samples);
+    const std::optional<double> number = realNumber(count);
     if (!number) {
         throw py::type_error(QStringLiteral("%1 takes a number (the samples per reading: %2), not %3")
-                                 .arg(name, choices, typeName(samples))
+                                 .arg(name, choices, typeName(count))
                                  .toStdString());
     }
     if (std::isfinite(*number) && std::trunc(*number) == *number && std::abs(*number) < 1e9) {
@@ -105,13 +105,12 @@ int osrCode(const py::handle& samples, const QString& name)
             return *code;
         }
     }
-    QString message =
-        QStringLiteral("%1 takes the samples per reading: %2, not '%3'").arg(name, choices, text(samples));
-    const std::optional<long long> code = wholeNumber(samples);
+    QString message = QStringLiteral("%1 takes the samples per reading: %2, not '%3'").arg(name, choices, text(count));
+    const std::optional<long long> code = wholeNumber(count);
     if (code && *code >= models::MIN_OSR && *code <= models::MAX_OSR) {
         message += QStringLiteral(" (oversampling code %1 is %2 samples; osr takes the codes)")
                        .arg(*code)
-                       .arg(pyquillon::samples(static_cast<int>(*code)));
+                       .arg(samples(static_cast<int>(*code)));
     }
     throw py::value_error(message.toStdString());
 }

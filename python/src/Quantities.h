@@ -17,7 +17,7 @@ int rangeCode(const pybind11::handle& amperes, const QString& name, bool newRang
 double fullScale(int code, bool newRanges);
 
 // The oversampling code that averages `samples` samples per reading.
-int osrCode(const pybind11::handle& samples, const QString& name);
+int osrCode(const pybind11::handle& count, const QString& name);
 // An oversampling code given as such (`osr`): a whole number from 1 to 9.
 int checkedOsrCode(const pybind11::handle& code, const QString& name);
 // The samples per reading of oversampling code `code`.

@@ -139,9 +139,9 @@ int SmuChannelHandle::samplingRate()
     return samples(osr());
 }
 
-void SmuChannelHandle::setSamplingRate(const py::object& samples)
+void SmuChannelHandle::setSamplingRate(const py::object& count)
 {
-    setOsr(osrCode(samples, settingName("sampling_rate")));
+    setOsr(osrCode(count, settingName("sampling_rate")));
 }
 
 bool SmuChannelHandle::enabled() const

@@ -33,7 +33,7 @@ public:
     void setOsr(int value);
     // The oversampling rate in samples per reading, as the window's list has it.
     int samplingRate();
-    void setSamplingRate(const pybind11::object& samples);
+    void setSamplingRate(const pybind11::object& count);
     // The code of the range whose full scale `amperes` is on this unit (its largest range
     // depends on the firmware), for the settings of a sweep; `name` is the argument's.
     int rangeCode(const pybind11::handle& amperes, const QString& name) const;

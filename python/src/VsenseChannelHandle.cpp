@@ -45,9 +45,9 @@ int VsenseChannelHandle::samplingRate()
     return samples(osr());
 }
 
-void VsenseChannelHandle::setSamplingRate(const py::object& samples)
+void VsenseChannelHandle::setSamplingRate(const py::object& count)
 {
-    setOsr(osrCode(samples, m_name + QStringLiteral(".sampling_rate")));
+    setOsr(osrCode(count, m_name + QStringLiteral(".sampling_rate")));
 }
 
 bool VsenseChannelHandle::enabled() const

@@ -21,7 +21,7 @@ public:
     void setOsr(int value);
     // The oversampling rate in samples per reading, as the window's list has it.
     int samplingRate();
-    void setSamplingRate(const pybind11::object& samples);
+    void setSamplingRate(const pybind11::object& count);
     bool enabled() const;
     void setEnabled(bool value);
     double measure();

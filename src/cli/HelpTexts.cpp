@@ -29,6 +29,7 @@ RANGE is the full scale of a current range: 200mA, 20mA, 2mA (also 2000uA), 200u
 200mA both name it. A bare whole number is the range's code as earlier versions took
 it: 1 (200mA) to 5 (20uA), and 0 for automatic ranging where that is offered; so 1 is
 the 200mA range, while 1mA or 0.001 is refused as no range's full scale.
+
 SAMPLES is the number of samples averaged into a reading, as the window's Sampling Rate
 list shows it: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or 32768. The codes 1 to 9
 of earlier versions are still taken (1 = 128 to 9 = 32768).
