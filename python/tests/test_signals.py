@@ -76,7 +76,7 @@ def test_a_termination_signal_stops_a_sweep_with_its_points(sim, python_child):
 import quillon
 with quillon.open("{ADDRESS}") as unit:
     try:
-        unit.sweep(start=0.0, end=1.0, step=0.01, settle=30.0)
+        unit.sweep(start=0.0, end=1.0, step=0.01, settle=30.0, current_range=0.2)
     except quillon.Terminated as stop:
         print("terminated by", stop.signal.name, "with", len(stop.curve), "points", flush=True)
         raise
