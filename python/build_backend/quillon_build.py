@@ -2,10 +2,12 @@
 interpreter that runs it and packs it into a wheel. Plain Python, so that pip needs nothing
 from a package index to use it.
 
-Where the build happens (the first that is given):
+Where the build happens (the first that applies):
   - `pip install --config-settings build-dir=DIR ./python`, or QUILLON_BUILD_DIR=DIR: an
-    existing build tree made for this interpreter (scripts/test's build/ for Debian's
-    python3) is reused as it is; an empty or missing DIR is configured for it;
+    existing build tree made for this interpreter is reused as it is; an empty or missing
+    DIR is configured for it;
+  - build/ at the repository's root, when it was configured for this interpreter
+    (scripts/setup.sh configures it for Debian's python3): what it built is packed;
   - otherwise build-python-TAG/ at the repository's root, one per interpreter, kept so that
     the next install builds only what changed.
 A tree this backend configures gets `-DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF
@@ -161,6 +163,12 @@ def _cached(build_dir, variable):
     return found.group(1) if found else None
 
 
+def _configured_for(build_dir):
+    """The interpreter a build tree was configured for, as a real path; None for none."""
+    interpreter = _cached(build_dir, "Python3_EXECUTABLE")
+    return os.path.realpath(interpreter) if interpreter else None
+
+
 def _run(command):
     print("quillon_build:", " ".join(shlex.quote(str(part)) for part in command), file=sys.stderr, flush=True)
     # The build's output goes to standard error: pip reads the hooks' standard output.
@@ -177,7 +185,12 @@ def _build(settings):
         raise BuildFailure("cmake is not installed (Debian: apt-get install cmake; scripts/setup.sh installs all)")
     interpreter = _interpreter()
     given = _setting(settings, "build-dir", "QUILLON_BUILD_DIR")
-    build_dir = Path(given).resolve() if given else ROOT / f"build-python-{_tag()}-{_short_hash(interpreter)}"
+    if given:
+        build_dir = Path(given).resolve()
+    elif _configured_for(ROOT / "build") == interpreter:
+        build_dir = ROOT / "build"
+    else:
+        build_dir = ROOT / f"build-python-{_tag()}-{_short_hash(interpreter)}"
     configured_for = _cached(build_dir, "Python3_EXECUTABLE")
     if configured_for is not None and os.path.realpath(configured_for) != interpreter:
         raise BuildFailure(
