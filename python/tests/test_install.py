@@ -10,6 +10,7 @@ import re
 import shlex
 import subprocess
 import sys
+import sysconfig
 
 import pytest
 
@@ -97,6 +98,15 @@ def test_cmake_install_elsewhere_follows_the_interpreters_layout(tmp_path):
     run(["cmake", "--install", BUILD, "--prefix", prefix, "--component", "python"], tmp_path)
     version = f"{sys.version_info[0]}.{sys.version_info[1]}"
     assert (prefix / "lib" / f"python{version}" / "site-packages" / "quillon" / "_signals.py").is_file()
+
+
+@pytest.mark.skipif("deb_system" not in sysconfig.get_scheme_names() or sys.prefix != sys.base_prefix,
+                    reason="Debian's own interpreter, outside a venv, has these places")
+def test_debians_interpreter_installs_where_debian_looks(tmp_path):
+    version = f"{sys.version_info[0]}.{sys.version_info[1]}"
+    for prefix, expected in [("/usr", "lib/python3/dist-packages"), ("/usr/local", f"lib/python{version}/dist-packages")]:
+        shown = run([sys.executable, ROOT / "python" / "site_directory.py", prefix], tmp_path).strip()
+        assert shown == expected, prefix
 
 
 def other_interpreters():
