@@ -65,16 +65,36 @@ if(QUILLON_HELP2MAN)
     list(GET _fields 1 _summary)
     list(GET _fields 2 _extra)
     set(_page ${_gen}/man/${_program}.1)
+    set(_depends ${_program})
+    if(_program STREQUAL "quillon-cli")
+      # Every command's options, from its own --help (cmake/CliManualSections.cmake).
+      set(_sections ${_gen}/man/${_program}.h2m)
+      add_custom_command(OUTPUT ${_sections}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_gen}/man
+        COMMAND ${_run_env} ${CMAKE_COMMAND} -DQUILLON_CLI=$<TARGET_FILE:${_program}> -DOUTPUT=${_sections}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CliManualSections.cmake
+        DEPENDS ${_program} ${PROJECT_SOURCE_DIR}/cmake/CliManualSections.cmake
+        COMMENT "Collecting the commands' help for the manual page of ${_program}" VERBATIM)
+      set(_extra --include=${_sections})
+      list(APPEND _depends ${_sections})
+    endif()
     add_custom_command(OUTPUT ${_page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_gen}/man
       COMMAND ${_run_env} ${QUILLON_HELP2MAN} --no-info --no-discard-stderr --section=1
               --name=${_summary} ${_extra} --output=${_page} $<TARGET_FILE:${_program}>
       COMMAND ${QUILLON_GZIP} -9nf ${_page}
-      DEPENDS ${_program}
+      DEPENDS ${_depends}
       COMMENT "Writing the manual page of ${_program}" VERBATIM)
     list(APPEND _manpages ${_page}.gz)
     install(FILES ${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
+  if(QUILLON_TESTS)
+    # The built page, as man shows it, documents every command and the exit codes.
+    add_test(NAME man.quillon-cli
+             COMMAND ${CMAKE_COMMAND} -DPAGE=${_gen}/man/quillon-cli.1.gz
+                     -P ${PROJECT_SOURCE_DIR}/tests/man/check_cli_manual.cmake)
+    set_tests_properties(man.quillon-cli PROPERTIES LABELS man TIMEOUT 120)
+  endif()
 else()
   message(WARNING "help2man was not found: the manual pages are not built or installed "
                   "(apt-get install help2man, then configure again).")

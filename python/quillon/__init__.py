@@ -12,10 +12,21 @@ alike:
         print(unit.smu1.measure())
     # every channel is off again here
 
-Values the window would refuse raise ValueError before anything is sent; a lost
-unit raises quillon.CommunicationError, a ConnectionError.
+Quantities are given as the window shows them: a current range by its full scale
+in A (smu.current_range = 0.02 for 20 mA), a sampling rate in samples per reading
+(smu.sampling_rate = 4096). Values the window would refuse raise ValueError before
+anything is sent; a lost unit raises quillon.CommunicationError, a ConnectionError.
+SIGTERM and SIGHUP raise quillon.Terminated while a unit is open, so that its
+outputs go off as on Ctrl+C. Records go to logging.getLogger("quillon"); the
+module prints nothing itself. File names may be str or os.PathLike.
 """
 
+import atexit as _atexit
+import functools as _functools
+import logging as _logging
+import time as _time
+
+from . import _core, _signals
 from ._core import (
     CommunicationError,
     Curve,
@@ -30,18 +41,12 @@ from ._core import (
     VsenseChannel,
     __version__,
     find,
-    open,
 )
-
-import atexit as _atexit
-import time as _time
-
-from . import _core
+from ._signals import Terminated
 
 # A script that ends while a sweep or stream still runs in a daemon thread: every unit that
 # is still open is stopped and switched off before the interpreter goes.
 _atexit.register(_core._close_every_unit)
-
 
 
 def stream(units, *, interval=0.0, duration=None):
@@ -100,10 +105,54 @@ __all__ = [
     "Sample",
     "SmuChannel",
     "Stream",
+    "Terminated",
     "Unit",
     "UnitInfo",
     "VsenseChannel",
     "find",
-    "open",
     "stream",
 ]
+# quillon.open is not in __all__: `from quillon import *` must not hide the built-in open.
+
+# A library leaves the output of its records to the application: without a handler of the
+# script's own, nothing is printed.
+_logging.getLogger("quillon").addHandler(_logging.NullHandler())
+
+Terminated.__module__ = "quillon"
+
+
+def open(address):
+    """Opens the unit at `address` and returns a quillon.Unit.
+
+    `address` is an IPv4 address or host name (TCP port 8888) or a serial port
+    ('/dev/ttyACM0', 'COM3'), as a str or an os.PathLike. Use the unit in a `with` block so
+    that every channel is switched off at its end. Raises quillon.CommunicationError when
+    the unit cannot be reached or does not answer as a source-measure unit.
+
+    While a unit is open, SIGTERM and SIGHUP raise quillon.Terminated in the main thread
+    (unless the script ignores or handles them itself), so that leaving the `with` block
+    switches every channel off as Ctrl+C does; the previous handlers come back when the
+    last unit is closed.
+    """
+    unit = _core.open(address)
+    _signals.hold(unit)
+    return unit
+
+
+def _wrap_closing(method):
+    """Unit.close and Unit.__exit__, followed by letting the signals go and handing on what
+    the close logged."""
+
+    @_functools.wraps(method)
+    def closing(self, *arguments):
+        try:
+            return method(self, *arguments)
+        finally:
+            _signals.release(self)
+            _core._flush_log()
+
+    return closing
+
+
+Unit.close = _wrap_closing(Unit.close)
+Unit.__exit__ = _wrap_closing(Unit.__exit__)

@@ -1,5 +1,7 @@
 # Type stubs of the quillon package, for editors and type checkers.
 import datetime
+import os
+import signal as _signal
 from collections.abc import Callable, Iterable, Iterator
 from types import TracebackType
 from typing import Literal, NamedTuple, overload
@@ -9,8 +11,21 @@ import numpy.typing as npt
 
 __version__: str
 
+# A file or port name: a str or an os.PathLike such as pathlib.Path.
+_Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+# A current range's full scale in A: 0.2 (0.15 before firmware 2.4.0), 0.02, 0.002, 0.0002, 2e-05.
+_FullScale = float
+# Samples per reading: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or 32768.
+_Samples = int
+
 class CommunicationError(ConnectionError):
     """The unit could not be reached, went away, or answered nothing usable."""
+
+class Terminated(SystemExit):
+    """SIGTERM or SIGHUP arrived while a quillon.Unit was open; exit status 128 + its number."""
+
+    signal: _signal.Signals
+    def __init__(self, signum: int) -> None: ...
 
 class Reading(NamedTuple):
     """One reading of an SMU channel: voltage in V, current in A."""
@@ -21,7 +36,7 @@ class Reading(NamedTuple):
 class Sample(NamedTuple):
     """One pass of the measurement loop; a channel that is off reads 0."""
 
-    timestamp: datetime.datetime
+    timestamp: datetime.datetime  # aware, in the local time zone
     smu1_voltage: float
     smu1_current: float
     smu2_voltage: float
@@ -52,10 +67,11 @@ class SmuChannel:
     @property
     def name(self) -> str: ...
     voltage: float
-    current_range: int
+    current_range: _FullScale
     current_limit: float
     voltage_limit: float
-    osr: int
+    sampling_rate: _Samples
+    osr: int  # the unit's code for sampling_rate, 1 to 9
     enabled: bool
     @property
     def tripped(self) -> bool: ...
@@ -66,7 +82,8 @@ class VsenseChannel:
 
     @property
     def name(self) -> str: ...
-    osr: int
+    sampling_rate: _Samples
+    osr: int  # the unit's code for sampling_rate, 1 to 9
     enabled: bool
     def measure(self) -> float: ...
 
@@ -89,7 +106,7 @@ class Curve:
     def secondary_current(self) -> npt.NDArray[np.float64] | None: ...
     @property
     def secondary_readings(self) -> npt.NDArray[np.float64] | None: ...
-    def save(self, path: str) -> None: ...
+    def save(self, path: _Path) -> None: ...
     def __len__(self) -> int: ...
 
 class Family:
@@ -99,7 +116,7 @@ class Family:
     def secondary_voltages(self) -> npt.NDArray[np.float64]: ...
     @property
     def complete(self) -> bool: ...
-    def save(self, path: str) -> None: ...
+    def save(self, path: _Path) -> None: ...
     def __len__(self) -> int: ...
     def __getitem__(self, index: int) -> Curve: ...
     def __iter__(self) -> Iterator[Curve]: ...
@@ -150,13 +167,14 @@ class Unit:
         step: float,
         settle: float = 0.0,
         hysteresis: bool = False,
-        current_range: Literal["auto"] | int = "auto",
+        current_range: Literal["auto"] | _FullScale = "auto",
         secondary_voltage: float = 0.0,
         secondary_start: None = None,
         secondary_end: None = None,
         secondary_step: None = None,
         secondary_current: bool = False,
-        osr: int = 5,
+        sampling_rate: _Samples | None = None,
+        osr: int | None = None,
         label: str | None = None,
         progress: Callable[..., object] | None = None,
     ) -> Curve: ...
@@ -170,13 +188,14 @@ class Unit:
         step: float,
         settle: float = 0.0,
         hysteresis: bool = False,
-        current_range: Literal["auto"] | int = "auto",
+        current_range: Literal["auto"] | _FullScale = "auto",
         secondary_voltage: float = 0.0,
         secondary_start: float,
         secondary_end: float,
         secondary_step: float,
         secondary_current: bool = False,
-        osr: int = 5,
+        sampling_rate: _Samples | None = None,
+        osr: int | None = None,
         label: str | None = None,
         progress: Callable[..., object] | None = None,
     ) -> Family: ...
@@ -190,5 +209,5 @@ class Unit:
         traceback: TracebackType | None,
     ) -> Literal[False]: ...
 
-def open(address: str) -> Unit: ...
+def open(address: _Path) -> Unit: ...
 def find(discovery_address: str | Iterable[str] | None = None, network_only: bool = False) -> list[FoundUnit]: ...

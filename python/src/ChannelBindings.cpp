@@ -2,6 +2,7 @@
 #include "LoopStream.h"
 #include "Pybind.h"
 #include "QStringCaster.h"
+#include "Quantities.h"
 #include "SmuChannelHandle.h"
 #include "SweepCurve.h"
 #include "SwitchValue.h"
@@ -23,15 +24,22 @@ void bindChannels(py::module_& module)
         .def_property("voltage", &SmuChannelHandle::voltage, &SmuChannelHandle::setVoltage,
                       "The output voltage set, in V: -10.5 to 10.5.")
         .def_property("current_range", &SmuChannelHandle::currentRange, &SmuChannelHandle::setCurrentRange,
-                      "The current range: 1 (the largest, 200 mA) to 5 (the smallest, 20 uA). Setting it also "
-                      "sets the range's own current limit.")
+                      "The current range by its full scale, in A, as the window's Current Range list names "
+                      "it: 0.2 (200 mA; 0.15 on firmware before 2.4.0), 0.02, 0.002, 0.0002 or 2e-05 (20 uA). "
+                      "Any other value raises ValueError naming these. Setting it also sets the range's own "
+                      "current limit.")
         .def_property("current_limit", &SmuChannelHandle::currentLimit, &SmuChannelHandle::setCurrentLimit,
                       "The current limit, in A, within what the current range allows (once this object has read "
                       "or set the range; any range's bounds before that).")
         .def_property("voltage_limit", &SmuChannelHandle::voltageLimit, &SmuChannelHandle::setVoltageLimit,
                       "The voltage limit, in V: above 0 up to 10.5.")
+        .def_property("sampling_rate", &SmuChannelHandle::samplingRate, &SmuChannelHandle::setSamplingRate,
+                      "The samples averaged into each reading, as the window's Sampling Rate list shows "
+                      "them: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or 32768. More is slower and "
+                      "quieter.")
         .def_property("osr", &SmuChannelHandle::osr, &SmuChannelHandle::setOsr,
-                      "The oversampling rate code, 1 to 9: higher is slower and quieter.")
+                      "The unit's oversampling code for sampling_rate: 1 (128 samples) to 9 (32768), each one "
+                      "doubling the samples.")
         .def_property(
             "enabled", &SmuChannelHandle::enabled,
             [](SmuChannelHandle& channel, const py::object& value) {
@@ -48,8 +56,11 @@ void bindChannels(py::module_& module)
     py::class_<VsenseChannelHandle>(module, "VsenseChannel",
                                     "A voltage-sense channel of the unit: unit.vsense1 or unit.vsense2.")
         .def_property_readonly("name", &VsenseChannelHandle::name, "'vsense1' or 'vsense2'.")
+        .def_property("sampling_rate", &VsenseChannelHandle::samplingRate, &VsenseChannelHandle::setSamplingRate,
+                      "The samples averaged into each reading: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or "
+                      "32768.")
         .def_property("osr", &VsenseChannelHandle::osr, &VsenseChannelHandle::setOsr,
-                      "The oversampling rate code, 1 to 9.")
+                      "The unit's oversampling code for sampling_rate: 1 (128 samples) to 9 (32768).")
         .def_property(
             "enabled", &VsenseChannelHandle::enabled,
             [](VsenseChannelHandle& channel, const py::object& value) {
@@ -74,10 +85,14 @@ void bindCurveAndStream(py::module_& module)
             "The SMU channel that swept: 1 or 2.")
         .def_property_readonly("complete", &SweepCurve::complete,
                                "False when a stop ended the sweep before its last point.")
-        .def("save", &SweepCurve::save, py::arg("path"),
-             "Writes the curve in the IV tab's layout: two columns headed 'LABEL Voltage (V)' and 'LABEL Current "
-             "(A)', comma-separated for a name ending in .csv, tab-separated for .txt (ValueError for any other). "
-             "The file is replaced whole or left as it was; OSError when it cannot be written.")
+        .def(
+            "save",
+            [](const SweepCurve& curve, const py::object& path) { curve.save(pathText(path, QStringLiteral("path"))); },
+            py::arg("path"),
+            "Writes the curve in the IV tab's layout: two columns headed 'LABEL Voltage (V)' and 'LABEL Current "
+            "(A)', comma-separated for a name ending in .csv, tab-separated for .txt (ValueError for any other). "
+            "`path` is a str or an os.PathLike such as pathlib.Path. The file is replaced whole or left as it was; "
+            "OSError when it cannot be written.")
         .def_property_readonly(
             "secondary_voltage",
             [](const SweepCurve& curve) -> py::object {
@@ -110,9 +125,14 @@ void bindCurveAndStream(py::module_& module)
                                "The other channel's voltage of each curve, in V, a read-only numpy array.")
         .def_property_readonly("complete", &SweepFamily::complete,
                                "False when a stop or a failure ended the family before its last point.")
-        .def("save", &SweepFamily::save, py::arg("path"),
-             "Writes every curve in the IV tab's layout, two columns per curve (four with the secondary current), "
-             "which the IV tab's Load Curves reads back; .csv or .txt as Curve.save.")
+        .def(
+            "save",
+            [](const SweepFamily& family, const py::object& path) {
+                family.save(pathText(path, QStringLiteral("path")));
+            },
+            py::arg("path"),
+            "Writes every curve in the IV tab's layout, two columns per curve (four with the secondary current), "
+            "which the IV tab's Load Curves reads back; .csv or .txt, a str or an os.PathLike, as Curve.save.")
         .def("__repr__", &SweepFamily::repr);
 
     py::class_<LoopStream>(module, "Stream",
@@ -128,7 +148,8 @@ void bindCurveAndStream(py::module_& module)
                 stream.exit(type);
                 return false;
             },
-            "Ends the loop: by Ctrl+C with every channel switched off, else leaving them as they are.")
+            "Ends the loop: by Ctrl+C, quillon.Terminated or another exit (a BaseException that is no "
+            "Exception) with every channel switched off, else leaving them as they are.")
         .def("__repr__", &LoopStream::repr);
 }
 

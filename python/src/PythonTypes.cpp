@@ -35,7 +35,8 @@ void PythonTypes::create(py::module_& module)
     types->sample = namedTuple(module, "Sample",
                                {"timestamp", "smu1_voltage", "smu1_current", "smu2_voltage", "smu2_current",
                                 "vsense1_voltage", "vsense2_voltage"},
-                               "One pass of the measurement loop: when it ended (a local datetime) and the six "
+                               "One pass of the measurement loop: when it ended (a datetime in the local time zone, "
+                               "with its UTC offset) and the six "
                                "readings in V and A; a channel that is off reads 0.");
     types->unitInfo =
         namedTuple(module, "UnitInfo", {"board_type", "hardware", "firmware", "serial", "board_number", "mac_address"},
@@ -45,7 +46,11 @@ void PythonTypes::create(py::module_& module)
     types->foundUnit = namedTuple(module, "FoundUnit", {"board", "serial", "address"},
                                   "A unit found by quillon.find(): its name as the tool bar lists it "
                                   "('R4417-1234'), its board number and the address to open it by.");
-    types->datetimeFromTimestamp = py::module_::import("datetime").attr("datetime").attr("fromtimestamp");
+    // Aware of the local zone, with the offset that held at that moment: a log that spans a
+    // change to or from summer time still sorts, and compares with UTC times.
+    const py::object fromTimestamp = py::module_::import("datetime").attr("datetime").attr("fromtimestamp");
+    types->datetimeFromTimestamp =
+        py::cpp_function([fromTimestamp](double seconds) { return fromTimestamp(seconds).attr("astimezone")(); });
 }
 
 const PythonTypes& PythonTypes::get()

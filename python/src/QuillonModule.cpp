@@ -30,4 +30,7 @@ PYBIND11_MODULE(_core, module)
     pyquillon::bindCurveAndStream(module);
     pyquillon::bindUnit(module);
     module.attr("__name__") = ownName;
+    module.def("_flush_log", &pyquillon::LogRelay::flush,
+               "Hands what the libraries logged so far to logging.getLogger('quillon'); the package calls it "
+               "when a unit closes.");
 }

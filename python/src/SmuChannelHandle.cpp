@@ -1,6 +1,7 @@
 #include "SmuChannelHandle.h"
 
 #include "PythonTypes.h"
+#include "Quantities.h"
 #include "models/CurrentRanges.h"
 #include "models/SettingBounds.h"
 #include "util/NumberText.h"
@@ -67,16 +68,26 @@ void SmuChannelHandle::setVoltage(double value)
     m_unit->change(settingName("voltage"), [&target, value] { target.setVoltage(value); });
 }
 
-int SmuChannelHandle::currentRange()
+bool SmuChannelHandle::newRanges() const
+{
+    return models::hasNewRanges(m_unit->smu()->firmware());
+}
+
+int SmuChannelHandle::rangeCode(const py::handle& amperes, const QString& name) const
+{
+    return pyquillon::rangeCode(amperes, name, newRanges());
+}
+
+double SmuChannelHandle::currentRange()
 {
     const int range = m_unit->exchange([this] { return channel().iRange(); });
     m_knownRange = range;
-    return range;
+    return fullScale(range, newRanges());
 }
 
-void SmuChannelHandle::setCurrentRange(int value)
+void SmuChannelHandle::setCurrentRange(const py::object& amperes)
 {
-    requireCode(value, settingName("current_range"), models::LARGEST_RANGE, models::SMALLEST_RANGE);
+    const int value = rangeCode(amperes, settingName("current_range"));
     models::SmuChannel& target = channel();
     m_unit->change(settingName("current_range"), [&target, value] { target.setIRange(value); });
     m_knownRange = value;
@@ -121,6 +132,16 @@ void SmuChannelHandle::setOsr(int value)
     requireCode(value, settingName("osr"), models::MIN_OSR, models::MAX_OSR);
     models::SmuChannel& target = channel();
     m_unit->change(settingName("osr"), [&target, value] { target.setOsr(value); });
+}
+
+int SmuChannelHandle::samplingRate()
+{
+    return samples(osr());
+}
+
+void SmuChannelHandle::setSamplingRate(const py::object& count)
+{
+    setOsr(osrCode(count, settingName("sampling_rate")));
 }
 
 bool SmuChannelHandle::enabled() const

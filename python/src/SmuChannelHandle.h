@@ -22,14 +22,21 @@ public:
 
     double voltage();
     void setVoltage(double value);
-    int currentRange();
-    void setCurrentRange(int value);
+    // The range by its full scale in A, as the window's list names it.
+    double currentRange();
+    void setCurrentRange(const pybind11::object& amperes);
     double currentLimit();
     void setCurrentLimit(double value);
     double voltageLimit();
     void setVoltageLimit(double value);
     int osr();
     void setOsr(int value);
+    // The oversampling rate in samples per reading, as the window's list has it.
+    int samplingRate();
+    void setSamplingRate(const pybind11::object& count);
+    // The code of the range whose full scale `amperes` is on this unit (its largest range
+    // depends on the firmware), for the settings of a sweep; `name` is the argument's.
+    int rangeCode(const pybind11::handle& amperes, const QString& name) const;
     bool enabled() const;
     void setEnabled(bool value);
     bool tripped();
@@ -37,6 +44,7 @@ public:
 
 private:
     models::SmuChannel& channel() const;
+    bool newRanges() const;
     QString settingName(const char* setting) const;
 
     std::shared_ptr<UnitState> m_unit;

@@ -1,6 +1,7 @@
 #include "VsenseChannelHandle.h"
 
 #include "Pybind.h"
+#include "Quantities.h"
 #include "models/SettingBounds.h"
 
 namespace py = pybind11;
@@ -37,6 +38,16 @@ void VsenseChannelHandle::setOsr(int value)
     }
     models::VsenseChannel& target = channel();
     m_unit->change(name, [&target, value] { target.setOsr(value); });
+}
+
+int VsenseChannelHandle::samplingRate()
+{
+    return samples(osr());
+}
+
+void VsenseChannelHandle::setSamplingRate(const py::object& count)
+{
+    setOsr(osrCode(count, m_name + QStringLiteral(".sampling_rate")));
 }
 
 bool VsenseChannelHandle::enabled() const

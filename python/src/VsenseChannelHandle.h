@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pybind.h"
 #include "UnitState.h"
 
 #include <QString>
@@ -18,6 +19,9 @@ public:
 
     int osr();
     void setOsr(int value);
+    // The oversampling rate in samples per reading, as the window's list has it.
+    int samplingRate();
+    void setSamplingRate(const pybind11::object& count);
     bool enabled() const;
     void setEnabled(bool value);
     double measure();

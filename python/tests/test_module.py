@@ -8,7 +8,7 @@ import quillon
 
 
 def test_every_public_function_and_property_has_a_docstring():
-    for name in quillon.__all__:
+    for name in [*quillon.__all__, "open"]:
         item = getattr(quillon, name)
         assert inspect.getdoc(item), name
         if inspect.isclass(item) and not issubclass(item, (tuple, BaseException)):
@@ -25,7 +25,8 @@ def test_every_public_function_and_property_has_a_docstring():
 def test_the_stubs_name_what_the_module_has():
     stubs = ast.parse((pathlib.Path(quillon.__file__).parent / "__init__.pyi").read_text())
     declared = {node.name for node in stubs.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
-    assert declared == set(quillon.__all__)
+    # quillon.open is the module's too, though a star import leaves it out.
+    assert declared == set(quillon.__all__) | {"open"}
     for node in stubs.body:
         if isinstance(node, ast.ClassDef) and not issubclass(getattr(quillon, node.name), (tuple, BaseException)):
             members = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}

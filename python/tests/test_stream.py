@@ -2,7 +2,10 @@
 stream, Ctrl+C in a child process, a lost unit."""
 
 import datetime
+import os
 import signal
+import subprocess
+import sys
 
 import pytest
 
@@ -23,22 +26,38 @@ def test_a_stream_hands_out_the_loops_samples(sim):
         unit.smu1.enabled = True
         unit.vsense2.enabled = True
         sim.clear(after="vsense2 set enabled True")
-        before = datetime.datetime.now()
+        before = datetime.datetime.now(datetime.timezone.utc)
         samples = []
         for sample in unit.stream():
             samples.append(sample)
             if len(samples) == 5:
                 break
-        after = datetime.datetime.now()
+        after = datetime.datetime.now(datetime.timezone.utc)
         # Each pass asks the error flag, measures SMU 1 and Vsense 2; nothing else.
         assert set(sim.commands()) == {"smu1 get error", "smu1 measure", "vsense2 measure"}
     for sample in samples:
         assert isinstance(sample, quillon.Sample)
+        # Aware, in the local zone: it compares with UTC times and shows the local offset.
         assert before <= sample.timestamp <= after
+        assert sample.timestamp.utcoffset() == sample.timestamp.astimezone().utcoffset()
         assert sample.smu1_voltage == pytest.approx(1.0, abs=0.01)
         assert sample.smu1_current == pytest.approx(1e-3, rel=0.01)
         assert sample.smu2_voltage == sample.smu2_current == sample.vsense1_voltage == 0.0
     assert [s.timestamp for s in samples] == sorted(s.timestamp for s in samples)
+
+
+def test_timestamps_carry_the_local_zone(sim):
+    # A zone of the script's own, in the POSIX form that needs no zone database: UTC+05:30.
+    script = f"""
+import quillon
+with quillon.open("{ADDRESS}") as unit:
+    unit.smu1.enabled = True
+    print(next(iter(unit.stream())).timestamp.isoformat())
+"""
+    shown = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=30,
+                           env=dict(os.environ, TZ="QLN-05:30"))
+    assert shown.returncode == 0, shown.stderr
+    assert shown.stdout.strip().endswith("+05:30"), shown.stdout
 
 
 def test_interval_and_duration(sim):

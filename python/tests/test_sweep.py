@@ -1,6 +1,7 @@
 """Sweeps from Python: the engine's command sequence and arrays, progress, the saved
 layout, refusals, Ctrl+C in a child process, a lost unit."""
 
+import pathlib
 import signal
 
 import numpy as np
@@ -23,7 +24,7 @@ def test_a_sweep_sends_the_engines_commands_and_returns_arrays(sim):
     with quillon.open(ADDRESS) as unit:
         sim.clear()
         curve = unit.sweep(
-            channel=1, start=0.0, end=1.0, step=0.5, current_range=2, osr=3,
+            channel=1, start=0.0, end=1.0, step=0.5, current_range=0.02, sampling_rate=512,
             progress=lambda *point: progress.append(point),
         )
         expected = [
@@ -51,13 +52,13 @@ def test_a_curve_saves_in_the_iv_tabs_layout(sim, tmp_path):
         curve = unit.sweep(start=0.0, end=0.2, step=0.1, hysteresis=True, label="Cell, A")
     assert len(curve) == 6
     path = tmp_path / "cell.csv"
-    curve.save(str(path))
+    curve.save(path)
     lines = path.read_text().splitlines()
     assert lines[0] == '"Cell, A Voltage (V)","Cell, A Current (A)"'
     assert len(lines) == 7
     first = lines[1].split(",")
     assert float(first[0]) == curve.voltage[0] and float(first[1]) == curve.current[0]
-    curve.save(str(tmp_path / "cell.txt"))
+    curve.save(bytes(tmp_path / "cell.txt"))
     assert (tmp_path / "cell.txt").read_text().splitlines()[0] == "Cell, A Voltage (V)\tCell, A Current (A)"
     with pytest.raises(ValueError, match=r"Invalid file type: \.dat\."):
         curve.save(str(tmp_path / "cell.dat"))
@@ -71,10 +72,15 @@ def test_a_curve_saves_in_the_iv_tabs_layout(sim, tmp_path):
         (dict(start=0, end=1, step=0), "step"),
         (dict(start=0, end=1, step=0.5, settle=-1), "settle"),
         (dict(start=0, end=1, step=0.5, channel=3), "from 1 to 2"),
-        (dict(start=0, end=1, step=0.5, current_range=6),
-         "current_range takes 'auto' or a whole number from 1 to 5, not '6'"),
+        (dict(start=0, end=1, step=0.5, current_range=0.03),
+         "current_range takes a range's full-scale current in A: 0.2, 0.02, 0.002, 0.0002 or 2e-05, not '0.03'"),
         (dict(start=0, end=1, step=0.5, current_range="fixed"),
          "current_range takes 'auto' or a whole number from 1 to 5, not 'fixed'"),
+        (dict(start=0, end=1, step=0.5, sampling_rate=100),
+         "sampling_rate takes the samples per reading: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or 32768, "
+         "not '100'"),
+        (dict(start=0, end=1, step=0.5, osr=10), "osr takes a whole number from 1 to 9, not '10'"),
+        (dict(start=0, end=1, step=0.5, osr=3, sampling_rate=512), "give sampling_rate or osr, not both"),
     ],
 )
 def test_refused_settings_send_nothing(sim, settings, message):
@@ -104,7 +110,7 @@ def test_ctrl_c_stops_a_sweep_and_switches_off(sim, python_child):
 import quillon
 with quillon.open("{ADDRESS}") as unit:
     try:
-        unit.sweep(start=0.0, end=1.0, step=0.01, settle=30.0, current_range=1,
+        unit.sweep(start=0.0, end=1.0, step=0.01, settle=30.0, current_range=0.2,
                    progress=lambda *p: print("point", flush=True))
     except KeyboardInterrupt as stop:
         print("interrupted with", len(stop.curve), "points", flush=True)
@@ -127,7 +133,7 @@ def test_a_lost_unit_raises_communication_error(start_unit):
     start_unit(ADDRESS, "--drop-after", "12")
     unit = quillon.open(ADDRESS)
     with pytest.raises(quillon.CommunicationError, match="communication with the unit failed") as failure:
-        unit.sweep(start=0.0, end=1.0, step=0.5, current_range=1)
+        unit.sweep(start=0.0, end=1.0, step=0.5, current_range=0.2)
     assert "Error measuring smu1" in str(failure.value) or "8888" in str(failure.value)
     # The unit is free again: the next request meets the lost unit too.
     with pytest.raises(quillon.CommunicationError):

@@ -1,12 +1,18 @@
 """A unit opened from Python: search, information, every property against the
 simulator's command log, refusals before anything is sent, closing."""
 
+import os
+import pathlib
+import subprocess
+import sys
+
 import pytest
 
 import quillon
 
 ADDRESS = "127.0.0.230"
 HALF_ADDRESS = "127.0.0.231"
+OLDER_FIRMWARE_ADDRESS = "127.0.0.188"
 
 
 @pytest.fixture
@@ -46,9 +52,13 @@ def test_open_reads_the_unit_and_info_reports_it(sim):
     [
         ("smu1", "voltage", 1.5, ["smu1 set voltage 1.5"], "smu1 get voltage"),
         ("smu2", "voltage", -0.25, ["smu2 set voltage -0.25"], "smu2 get voltage"),
-        ("smu1", "current_range", 3, ["smu1 set range 3", "smu1 set limiti 0.00225"], "smu1 get range"),
+        ("smu1", "current_range", 0.02, ["smu1 set range 2", "smu1 set limiti 0.0225"], "smu1 get range"),
+        ("smu2", "current_range", 0.2, ["smu2 set range 1", "smu2 set limiti 0.225"], "smu2 get range"),
+        ("smu1", "current_range", 2e-5, ["smu1 set range 5", "smu1 set limiti 2.25e-05"], "smu1 get range"),
         ("smu1", "current_limit", 0.01, ["smu1 set limiti 0.01"], "smu1 get limiti"),
         ("smu2", "voltage_limit", 5.0, ["smu2 set limitv 5.0"], "smu2 get limitv"),
+        ("smu1", "sampling_rate", 4096, ["smu1 set osr 6"], "smu1 get osr"),
+        ("vsense1", "sampling_rate", 32768, ["vsense1 set osr 9"], "vsense1 get osr"),
         ("smu1", "osr", 7, ["smu1 set osr 7"], "smu1 get osr"),
         ("vsense2", "osr", 4, ["vsense2 set osr 4"], "vsense2 get osr"),
     ],
@@ -110,7 +120,25 @@ def test_switching_on_and_measuring(sim):
         ("smu1", "voltage_limit", 0.0, "smu1.voltage_limit takes a limit above 0, not '0.0'"),
         ("smu1", "voltage_limit", 11.0, "smu1.voltage_limit takes 0 to 10.5 V, not '11.0'"),
         ("smu1", "current_limit", 0.5, "smu1.current_limit takes 1e-08 to 0.225 A, not '0.5'"),
-        ("smu1", "current_range", 6, "smu1.current_range takes a whole number from 1 to 5, not '6'"),
+        ("smu1", "current_range", 0.03,
+         "smu1.current_range takes a range's full-scale current in A: 0.2, 0.02, 0.002, 0.0002 or 2e-05, "
+         "not '0.03'"),
+        ("smu1", "current_range", 0.15,
+         "smu1.current_range takes a range's full-scale current in A: 0.2, 0.02, 0.002, 0.0002 or 2e-05, "
+         "not '0.15'"),
+        # A script written for the range codes learns what its code stands for.
+        ("smu2", "current_range", 2,
+         "smu2.current_range takes a range's full-scale current in A: 0.2, 0.02, 0.002, 0.0002 or 2e-05, "
+         "not '2' (range code 2 is 0.02)"),
+        ("smu1", "current_range", float("inf"),
+         "smu1.current_range takes a range's full-scale current in A: 0.2, 0.02, 0.002, 0.0002 or 2e-05, "
+         "not 'inf'"),
+        ("smu1", "sampling_rate", 1000,
+         "smu1.sampling_rate takes the samples per reading: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or "
+         "32768, not '1000'"),
+        ("vsense2", "sampling_rate", 6,
+         "vsense2.sampling_rate takes the samples per reading: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or "
+         "32768, not '6' (oversampling code 6 is 4096 samples; osr takes the codes)"),
         ("smu1", "osr", 0, "smu1.osr takes a whole number from 1 to 9, not '0'"),
         ("vsense1", "osr", 10, "vsense1.osr takes a whole number from 1 to 9, not '10'"),
     ],
@@ -125,9 +153,30 @@ def test_a_value_out_of_bounds_is_refused_before_anything_is_sent(sim, channel, 
         assert sim.commands() == []
 
 
+@pytest.mark.parametrize("prop", ["current_range", "sampling_rate"])
+@pytest.mark.parametrize("value", ["20mA", True, None, 1j])
+def test_a_quantity_of_another_type_is_a_type_error(sim, prop, value):
+    with quillon.open(ADDRESS) as unit:
+        sim.clear()
+        with pytest.raises(TypeError, match=rf"smu1.{prop} takes a number \(.*\), not {type(value).__name__}$"):
+            setattr(unit.smu1, prop, value)
+        assert sim.commands() == []
+
+
+def test_the_largest_range_is_150_milliamperes_on_older_firmware(start_unit):
+    sim = start_unit(OLDER_FIRMWARE_ADDRESS, "--firmware", "2.3.0")
+    with quillon.open(OLDER_FIRMWARE_ADDRESS) as unit:
+        sim.clear()
+        unit.smu1.current_range = 0.15
+        assert sim.received(["smu1 set range 1"])[0] == "smu1 set range 1"
+        assert unit.smu1.current_range == 0.15
+        with pytest.raises(ValueError, match=r"in A: 0\.15, 0\.02, 0\.002, 0\.0002 or 2e-05, not '0\.2'$"):
+            unit.smu1.current_range = 0.2
+
+
 def test_the_current_limit_follows_the_range_this_object_set(sim):
     with quillon.open(ADDRESS) as unit:
-        unit.smu1.current_range = 4
+        unit.smu1.current_range = 200e-6
         sim.clear(after="smu1 set limiti 0.000225")
         with pytest.raises(ValueError, match=r"smu1.current_limit takes 1e-07 to 0.000225 A, not '0.001'"):
             unit.smu1.current_limit = 1e-3
@@ -202,3 +251,39 @@ def test_the_libraries_log_records_go_to_python_logging(sim, caplog):
         record.name == "quillon" and record.getMessage().startswith(f"models.KelvraSMU: Unit at {ADDRESS}")
         for record in caplog.records
     ), caplog.records
+
+
+def test_an_address_may_be_a_path(sim):
+    with quillon.open(pathlib.PurePosixPath(ADDRESS)) as unit:
+        assert unit.address == ADDRESS
+    with pytest.raises(TypeError, match="address takes a str or an os.PathLike, not int$"):
+        quillon.open(42)
+
+
+def test_open_is_not_exported_by_a_star_import():
+    assert "open" not in quillon.__all__
+    names = {}
+    exec("from quillon import *", names)
+    assert "open" not in names and "Terminated" in names
+    assert quillon.open.__module__ == "quillon" and "SIGTERM" in quillon.open.__doc__
+
+
+@pytest.mark.parametrize("configured", [False, True], ids=["no logging set up", "logging set up"])
+def test_the_module_prints_nothing_itself_and_logs_through_logging(configured):
+    # A port that is not there: the unit model logs that it found no versions, then fails.
+    script = """
+import logging, quillon
+if CONFIGURED:
+    logging.basicConfig(format="%(name)s %(levelname)s %(message)s")
+try:
+    quillon.open("/dev/ttyQuillonNowhere")
+except quillon.CommunicationError as failure:
+    print("refused")
+""".replace("CONFIGURED", str(configured))
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=30,
+                            env=dict(os.environ))
+    assert result.stdout == "refused\n"
+    if configured:
+        assert "quillon WARNING models.KelvraSMU: No versions from /dev/ttyQuillonNowhere" in result.stderr
+    else:
+        assert result.stderr == ""

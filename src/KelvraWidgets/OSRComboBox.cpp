@@ -1,9 +1,11 @@
 #include "KelvraWidgets/OSRComboBox.h"
 
+#include "models/data_models/ChannelScales.h"
+
 OSRComboBox::OSRComboBox(QWidget* parent) : QComboBox(parent)
 {
-    addItems({QStringLiteral("128"), QStringLiteral("256"), QStringLiteral("512"), QStringLiteral("1024"),
-              QStringLiteral("2048"), QStringLiteral("4096"), QStringLiteral("8192"), QStringLiteral("16384"),
-              QStringLiteral("32768")});
+    for (const int samples : models::SAMPLING_RATES) {
+        addItem(QString::number(samples));
+    }
     setCurrentIndex(5);
 }

@@ -2,7 +2,8 @@
 
 #include <QComboBox>
 
-// The unit's oversampling rates, 128 to 32768 samples; index i is the unit's setting i + 1.
+// The unit's oversampling rates, 128 to 32768 samples (models::SAMPLING_RATES); index i is
+// the unit's setting i + 1.
 // Starts at 4096.
 class OSRComboBox : public QComboBox {
     Q_OBJECT

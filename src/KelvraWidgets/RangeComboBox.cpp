@@ -1,28 +1,28 @@
 #include "KelvraWidgets/RangeComboBox.h"
 
-namespace {
-
-const QString micro = QStringLiteral("\u03BC");
-
-}  // namespace
+#include "models/data_models/ChannelScales.h"
 
 RangeComboBox::RangeComboBox(QWidget* parent) : QComboBox(parent)
 {
     setNewVersionRanges();
 }
 
-void RangeComboBox::setNewVersionRanges()
+void RangeComboBox::fill(bool newRanges)
 {
     clear();
-    addItems({QStringLiteral("Autorange"), QStringLiteral("200 mA"), QStringLiteral("20 mA"),
-              QStringLiteral("2000 ") + micro + QLatin1Char('A'), QStringLiteral("200 ") + micro + QLatin1Char('A'),
-              QStringLiteral("20 ") + micro + QLatin1Char('A')});
+    QStringList items{QStringLiteral("Autorange")};
+    for (int range = 1; range <= static_cast<int>(models::FULL_SCALE_CURRENTS.size()); ++range) {
+        items << models::fullScaleLabel(range, newRanges);
+    }
+    addItems(items);
+}
+
+void RangeComboBox::setNewVersionRanges()
+{
+    fill(true);
 }
 
 void RangeComboBox::setOldVersionRanges()
 {
-    clear();
-    addItems({QStringLiteral("Autorange"), QStringLiteral("150 mA"), QStringLiteral("20 mA"),
-              QStringLiteral("2000 ") + micro + QLatin1Char('A'), QStringLiteral("200 ") + micro + QLatin1Char('A'),
-              QStringLiteral("20 ") + micro + QLatin1Char('A')});
+    fill(false);
 }

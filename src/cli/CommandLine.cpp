@@ -151,9 +151,9 @@ Invocation parseSet(const QStringList& arguments)
     if ((smu || vsense) && setting == QLatin1String("enabled")) {
         options.value = parseSwitch(value, name);
     } else if ((smu || vsense) && setting == QLatin1String("osr")) {
-        options.value = parseCode(value, name, 1, 9);
+        options.value = parseSamplingRate(value, name);
     } else if (smu && setting == QLatin1String("range")) {
-        options.value = parseCode(value, name, 1, 5);
+        options.value = parseCurrentRange(value, name);
     } else if (smu && setting == QLatin1String("voltage")) {
         options.value = parseBounded(value, name, -models::MAX_VOLTAGE, models::MAX_VOLTAGE, QStringLiteral("V"));
     } else if (smu && (setting == QLatin1String("vlimit") || setting == QLatin1String("ilimit"))) {

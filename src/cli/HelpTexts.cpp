@@ -19,9 +19,31 @@ Exit codes:
        channels were switched off first
 )HELP";
 
+// How ranges and sampling rates are written, for the commands that take them. A bare whole
+// number stays the code it was before quantities were taken, so that existing scripts
+// keep working; anything else is a quantity.
+const char* const quantities = R"HELP(
+RANGE is the full scale of a current range: 200mA, 20mA, 2mA (also 2000uA), 200uA or
+20uA, with or without a space before the unit, or the same in amperes: 0.2, 0.02,
+0.002, 0.0002, 2e-5. The largest range is 150mA on firmware before 2.4.0; 150mA and
+200mA both name it. A bare whole number is the range's code as earlier versions took
+it: 1 (200mA) to 5 (20uA), and 0 for automatic ranging where that is offered; so 1 is
+the 200mA range, while 1mA or 0.001 is refused as no range's full scale.
+
+SAMPLES is the number of samples averaged into a reading, as the window's Sampling Rate
+list shows it: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or 32768. The codes 1 to 9
+of earlier versions are still taken (1 = 128 to 9 = 32768).
+)HELP";
+
 QString withExitCodes(const char* text)
 {
     return QString::fromUtf8(text) + QString::fromUtf8(exitCodes);
+}
+
+// A command's help with the ranges and sampling rates explained, then the exit codes.
+QString withQuantities(const char* text)
+{
+    return withExitCodes(text).arg(QString::fromUtf8(quantities));
 }
 
 }  // namespace
@@ -77,32 +99,34 @@ every channel, one "name: value" line each.
 
 QString set()
 {
-    return withExitCodes(R"HELP(Usage: quillon-cli set ADDRESS CHANNEL SETTING VALUE
+    return withQuantities(R"HELP(Usage: quillon-cli set ADDRESS CHANNEL SETTING VALUE
 
 Changes one setting of the unit.
 
   CHANNEL            SETTING    VALUE
   smu1, smu2         enabled    on or off
                      voltage    volts
-                     range      current range, 1 (200 mA) to 5 (20 uA); the current
-                                limit goes to the range's full scale
-                     osr        oversampling rate, 1 (128 samples) to 9 (32768)
+                     range      current range by its full scale: 200mA, 20mA, 2mA,
+                                200uA or 20uA (see RANGE below); the current limit
+                                goes to the range's full scale
+                     osr        sampling rate, samples per reading: 128, 256, 512,
+                                1024, 2048, 4096, 8192, 16384 or 32768
                      vlimit     voltage limit, volts (above 0)
                      ilimit     current limit, amperes (above 0)
   vsense1, vsense2   enabled    on or off
-                     osr        1 to 9
+                     osr        samples per reading, as for smu1 and smu2
   unit               fan        on (automatic) or off
                      leds       on or off: the channel indicator LEDs
                      shutter    on or off: the shutter output
 
 Switches also take true/false, yes/no and 1/0. SMU 2 and Vsense 2 are not fitted on a
 half board.
-)HELP");
+%1)HELP");
 }
 
 QString measure()
 {
-    return withExitCodes(R"HELP(Usage: quillon-cli measure ADDRESS [OPTIONS]
+    return withQuantities(R"HELP(Usage: quillon-cli measure ADDRESS [OPTIONS]
 
 Switches the given channels on with the given settings (what is not given stays as the
 unit has it), measures all channels that are on as fast as the unit answers, and writes
@@ -120,19 +144,20 @@ Options:
                          .txt; each sample is in the file as soon as it is measured
   --format csv|txt       the form of standard output without --output (default csv)
   --smuN-voltage V       output voltage of SMU N (N = 1 or 2), volts
-  --smuN-range R         current range of SMU N, 1 to 5 (sets the current limit to
-                         the range's full scale unless --smuN-ilimit is given)
-  --smuN-osr O           oversampling rate of SMU N, 1 to 9
+  --smuN-range R         current range of SMU N by its full scale (see RANGE below;
+                         sets the current limit to the full scale unless
+                         --smuN-ilimit is given)
+  --smuN-osr S           sampling rate of SMU N, samples per reading (see SAMPLES)
   --smuN-vlimit V        voltage limit of SMU N, volts
   --smuN-ilimit A        current limit of SMU N, amperes
-  --vsenseN-osr O        oversampling rate of Vsense N, 1 to 9
+  --vsenseN-osr S        sampling rate of Vsense N, samples per reading
   -h, --help             show this help
-)HELP");
+%1)HELP");
 }
 
 QString iv()
 {
-    return withExitCodes(R"HELP(Usage: quillon-cli iv ADDRESS [OPTIONS]
+    return withQuantities(R"HELP(Usage: quillon-cli iv ADDRESS [OPTIONS]
 
 Sweeps the output voltage of one SMU channel from --start to --end, measuring voltage
 and current at every point, and writes the curve: two columns headed
@@ -147,8 +172,9 @@ channels are switched off and set to 0 V. A stopped sweep writes the points meas
 
 Options:
   --source 1|2           the SMU channel that sweeps (default 1)
-  --range R              current range 1 to 5, or 0 for automatic ranging (default 0)
-  --osr O                oversampling rate 1 to 9 (default 5)
+  --range R              auto (the default) for automatic ranging, or a fixed current
+                         range by its full scale (see RANGE below)
+  --osr S                sampling rate, samples per reading (default 2048; see SAMPLES)
   --start V              first voltage (default 0)
   --end V                last voltage (default 1)
   --step V               voltage step; its sign does not matter (default 0.01)
@@ -163,7 +189,7 @@ Options:
   --output FILE          write to FILE (.csv or .txt) instead of standard output
   --format csv|txt       the form of standard output without --output (default csv)
   -h, --help             show this help
-)HELP");
+%1)HELP");
 }
 
 QString version()

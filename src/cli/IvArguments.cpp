@@ -59,8 +59,12 @@ Invocation parseIv(const QStringList& arguments)
         }
     };
     code("source", 1, 2, settings.voltage_source);
-    code("range", 0, 5, settings.current_range);
-    code("osr", 1, 9, settings.osr);
+    if (const auto text = parser.value(QStringLiteral("range"))) {
+        settings.current_range = parseCurrentRange(*text, QStringLiteral("--range"), true);
+    }
+    if (const auto text = parser.value(QStringLiteral("osr"))) {
+        settings.osr = parseSamplingRate(*text, QStringLiteral("--osr"));
+    }
     number("start", settings.start_voltage);
     number("end", settings.end_voltage);
     number("step", settings.step_voltage);

@@ -60,10 +60,10 @@ SmuOverrides parseSmuOverrides(const OptionParser& parser, const QString& smu)
         overrides.voltage = volts("voltage", -models::MAX_VOLTAGE);
     }
     if (const auto text = parser.value(name("range"))) {
-        overrides.i_range = parseCode(*text, OptionParser::optionName(name("range")), 1, 5);
+        overrides.i_range = parseCurrentRange(*text, OptionParser::optionName(name("range")));
     }
     if (const auto text = parser.value(name("osr"))) {
-        overrides.osr = parseCode(*text, OptionParser::optionName(name("osr")), 1, 9);
+        overrides.osr = parseSamplingRate(*text, OptionParser::optionName(name("osr")));
     }
     if (parser.isSet(name("vlimit"))) {
         // A limit of 0 V or below would trip the channel at once.
@@ -138,7 +138,7 @@ Invocation parseMeasure(const QStringList& arguments)
     for (int n = 0; n < 2; ++n) {
         const QString name = QStringLiteral("vsense%1-osr").arg(n + 1);
         if (const auto text = parser.value(name)) {
-            options.vsense_osr[static_cast<size_t>(n)] = parseCode(*text, OptionParser::optionName(name), 1, 9);
+            options.vsense_osr[static_cast<size_t>(n)] = parseSamplingRate(*text, OptionParser::optionName(name));
         }
     }
     return options;

@@ -19,5 +19,12 @@ int parseCode(const QString& text, const QString& name, int low, int high);
 long long parseCount(const QString& text, const QString& name);
 // on/off, true/false, yes/no, 1/0, in any case.
 bool parseSwitch(const QString& text, const QString& name);
+// A current range by its full scale, in A or with a unit: 0.02, 20mA, "20 mA", 2000uA,
+// 2e-5A. A bare whole number is the range's code (1 = 200 mA to 5 = 20 uA), as scripts
+// written before full scales were taken have it; 150mA names range 1 too, which it is on
+// firmware before 2.4.0. With `automatic`, "auto" and the code 0 stand for automatic ranging.
+int parseCurrentRange(const QString& text, const QString& name, bool automatic = false);
+// An oversampling rate by its samples per reading, 128 to 32768; 1 to 9 are the codes.
+int parseSamplingRate(const QString& text, const QString& name);
 
 }  // namespace cli

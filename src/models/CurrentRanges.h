@@ -1,6 +1,12 @@
 #pragma once
 
+#include "models/data_models/ChannelScales.h"
+#include "util/Version.h"
+
+#include <QString>
+
 #include <map>
+#include <optional>
 
 namespace models {
 
@@ -32,5 +38,15 @@ inline const std::map<int, ThresholdTuple> AUTORANGE_THRESHOLDS{
 // Fail with util::BadArgument for a range the tables do not hold.
 double currentLimitFor(int range);
 ThresholdTuple thresholdsFor(int range);
+
+// Whether the unit's largest range is 200 mA (from firmware 2.4.0 on) rather than 150 mA.
+bool hasNewRanges(const util::Version& firmware);
+// The range whose full scale (FULL_SCALE_CURRENTS) is `amperes`, to within the rounding of
+// a typed decimal; nothing when no range has that full scale.
+std::optional<int> rangeForFullScale(double amperes, bool newRanges);
+// The full scales of ranges 1 to 5 as a list for messages: "0.2, 0.02, 0.002, 0.0002 or 2e-05".
+QString fullScaleChoices(bool newRanges);
+// The sampling rates as a list for messages: "128, 256, ... or 32768".
+QString samplingRateChoices();
 
 }  // namespace models

@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("zero step") << QStringList{"iv", unitAddress, "--step", "0"} << 2
                                    << "The voltage step must not be zero.";
         QTest::newRow("setting out of range") << QStringList{"set", unitAddress, "smu1", "osr", "10"} << 2
-                                              << "smu1 osr takes a whole number from 1 to 9, not '10'";
+                                              << "smu1 osr takes the samples per reading: 128, 256,";
         QTest::newRow("output of another type")
             << QStringList{"measure", unitAddress, "--output", "x.dat"} << 2 << "Invalid file type: .dat.";
         QTest::newRow("output that cannot be written")
@@ -160,7 +160,8 @@ private slots:
         m_sim->clearCommandLog();
         QCOMPARE(runCli({"set", unitAddress, "smu1", "voltage", "-0.5"}), 0);
         QCOMPARE(runCli({"set", unitAddress, "unit", "leds", "off"}), 0);
-        QCOMPARE(runCli({"set", unitAddress, "smu2", "range", "4"}), 0);
+        // A range by its full scale, as the window lists it.
+        QCOMPARE(runCli({"set", unitAddress, "smu2", "range", "200uA"}), 0);
         // The program ends as soon as its settings are written, before the unit has read them.
         QVERIFY(m_sim->waitForCommand(QStringLiteral("smu2 set limiti 0.000225")));
         const QStringList log = m_sim->commandLog();

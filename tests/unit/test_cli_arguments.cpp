@@ -94,6 +94,70 @@ private slots:
         QCOMPARE(parsed, value);
     }
 
+    // Ranges by their full scale in any usual spelling; a bare whole number is the old code.
+    void rangesAndSamplingRatesAreQuantities_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<int>("code");
+
+        QTest::newRow("milliamperes") << "--smu1-range"
+                                      << "20mA" << 2;
+        QTest::newRow("spaced unit") << "--smu1-range"
+                                     << "20 mA" << 2;
+        QTest::newRow("amperes") << "--smu1-range"
+                                 << "0.02" << 2;
+        QTest::newRow("amperes with unit") << "--smu1-range"
+                                           << "0.2A" << 1;
+        QTest::newRow("2 mA") << "--smu1-range"
+                              << "2mA" << 3;
+        QTest::newRow("2000 uA") << "--smu1-range"
+                                 << "2000uA" << 3;
+        QTest::newRow("micro sign") << "--smu1-range" << QStringLiteral("200\u00B5A") << 4;
+        QTest::newRow("greek mu") << "--smu1-range" << QStringLiteral("200 \u03BCA") << 4;
+        QTest::newRow("exponent") << "--smu1-range"
+                                  << "2e-5" << 5;
+        QTest::newRow("decimal of 20 uA") << "--smu1-range"
+                                          << "0.00002" << 5;
+        QTest::newRow("older firmware's largest") << "--smu1-range"
+                                                  << "150mA" << 1;
+        QTest::newRow("code") << "--smu1-range"
+                              << "3" << 3;
+        QTest::newRow("samples") << "--smu1-osr"
+                                 << "4096" << 6;
+        QTest::newRow("fewest samples") << "--smu1-osr"
+                                        << "128" << 1;
+        QTest::newRow("sampling code") << "--smu1-osr"
+                                       << "9" << 9;
+    }
+
+    void rangesAndSamplingRatesAreQuantities()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, given);
+        QFETCH(int, code);
+        const auto measure = std::get<MeasureOptions>(parseCommandLine({"measure", "COM3", option, given}));
+        const bool range = option.endsWith(QLatin1String("range"));
+        QCOMPARE(range ? measure.smu[0].i_range : measure.smu[0].osr, std::optional<int>(code));
+
+        const QString setting = range ? QStringLiteral("range") : QStringLiteral("osr");
+        const auto set = std::get<SetOptions>(parseCommandLine({"set", "COM3", "smu2", setting, given}));
+        QCOMPARE(std::get<int>(set.value), code);
+        const auto iv = std::get<IvOptions>(parseCommandLine({"iv", "COM3", "--" + setting, given}));
+        QCOMPARE(range ? iv.settings.current_range : iv.settings.osr, code);
+    }
+
+    void automaticRangingIsAutoOrZero()
+    {
+        for (const char* given : {"auto", "AUTO", "0"}) {
+            const auto iv = std::get<IvOptions>(parseCommandLine({"iv", "COM3", "--range", given}));
+            QCOMPARE(iv.settings.current_range, 0);
+        }
+        const auto vsense = std::get<MeasureOptions>(
+            parseCommandLine({"measure", "COM3", "--channels", "vsense1", "--vsense1-osr", "256"}));
+        QCOMPARE(vsense.vsense_osr[0], std::optional<int>(2));
+    }
+
     void helpAndVersionAreRequests()
     {
         QVERIFY(std::holds_alternative<HelpRequest>(parseCommandLine({"--help"})));
@@ -135,7 +199,26 @@ private slots:
             << QStringList{"measure", "COM3", "--output", "run.CSV"}
             << "--output: Invalid file type: .CSV. The name must end in .csv or .txt.";
         QTest::newRow("range out of the table")
-            << QStringList{"iv", "COM3", "--range", "6"} << "--range takes a whole number from 0 to 5, not '6'";
+            << QStringList{"iv", "COM3", "--range", "6"}
+            << "--range takes auto or a current range's full scale: 200mA, 20mA, 2mA, 200uA or 20uA (in A: 0.2, "
+               "0.02, 0.002, 0.0002 or 2e-05), or its code 0 to 5; not '6'";
+        QTest::newRow("no range has that full scale")
+            << QStringList{"measure", "COM3", "--smu1-range", "1mA"}
+            << "--smu1-range takes a current range's full scale: 200mA, 20mA, 2mA, 200uA or 20uA (in A: 0.2, "
+               "0.02, 0.002, 0.0002 or 2e-05), or its code 1 to 5; not '1mA'";
+        // A point makes it a current: 1.0 A is no range, though 1 is the code of 200 mA.
+        QTest::newRow("a current is not a code")
+            << QStringList{"measure", "COM3", "--smu1-range", "1.0"}
+            << "--smu1-range takes a current range's full scale: 200mA, 20mA, 2mA, 200uA or 20uA (in A: 0.2, "
+               "0.02, 0.002, 0.0002 or 2e-05), or its code 1 to 5; not '1.0'";
+        QTest::newRow("automatic ranging where there is none")
+            << QStringList{"measure", "COM3", "--smu1-range", "auto"}
+            << "--smu1-range takes a current range's full scale: 200mA, 20mA, 2mA, 200uA or 20uA (in A: 0.2, "
+               "0.02, 0.002, 0.0002 or 2e-05), or its code 1 to 5; not 'auto'";
+        QTest::newRow("samples no code stands for")
+            << QStringList{"iv", "COM3", "--osr", "1000"}
+            << "--osr takes the samples per reading: 128, 256, 512, 1024, 2048, 4096, 8192, 16384 or 32768 (or "
+               "their codes 1 to 9); not '1000'";
         QTest::newRow("zero step") << QStringList{"iv", "COM3", "--step", "0"}
                                    << "iv: The voltage step must not be zero.";
         QTest::newRow("negative settle") << QStringList{"iv", "COM3", "--settle", "-0.1"}
@@ -168,8 +251,10 @@ private slots:
         QTest::newRow("set with too few words")
             << QStringList{"set", "COM3", "smu1", "voltage"}
             << "set takes ADDRESS CHANNEL SETTING VALUE; try 'quillon-cli set --help'";
-        QTest::newRow("set range out of the table") << QStringList{"set", "COM3", "smu1", "range", "0"}
-                                                    << "smu1 range takes a whole number from 1 to 5, not '0'";
+        QTest::newRow("set range out of the table")
+            << QStringList{"set", "COM3", "smu1", "range", "0"}
+            << "smu1 range takes a current range's full scale: 200mA, 20mA, 2mA, 200uA or 20uA (in A: 0.2, 0.02, "
+               "0.002, 0.0002 or 2e-05), or its code 1 to 5; not '0'";
         QTest::newRow("set a vsense voltage") << QStringList{"set", "COM3", "vsense1", "voltage", "1"}
                                               << "vsense1 has no setting 'voltage'; try 'quillon-cli set --help'";
         QTest::newRow("set a negative limit")
