@@ -24,8 +24,8 @@ models::IVCurveSettings sweepOf(int points, double settle = 0.0)
 {
     models::IVCurveSettings settings;
     settings.start_voltage = 0.0;
-    settings.end_voltage = 0.1 * (points - 1);
-    settings.step_voltage = 0.1;
+    settings.end_voltage = 0.01 * (points - 1);
+    settings.step_voltage = 0.01;
     settings.settle_time = settle;
     settings.osr = 1;
     return settings;
