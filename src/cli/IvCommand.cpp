@@ -29,7 +29,8 @@ QString familyLabel(const models::IVCurveSettings& settings, qsizetype curve, do
     }
     const QString label =
         settings.plot_label.isEmpty() ? QStringLiteral("Measurement %1").arg(curve + 1) : settings.plot_label;
-    return label + models::IVSweepPlan::secondaryLabel(secondary_voltage);
+    return label + models::IVSweepPlan::secondaryLabel(models::IVSweepPlan::heldChannel(settings.voltage_source),
+                                                       secondary_voltage);
 }
 
 // The points received so far: a failed run has no result, but what it measured is kept.

@@ -123,6 +123,7 @@ private slots:
         QCOMPARE(layout(v.help_menu), (QList<QAction*>{v.manual_action, nullptr, v.update_action, v.start_up_action,
                                                        nullptr, v.license_action, v.about_action}));
         QCOMPARE(v.exit_action->shortcut(), quitSequence());
+        QCOMPARE(v.theme_action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
         QVERIFY(v.start_up_action->isCheckable());
         QVERIFY(!v.start_up_action->isChecked());
         QVERIFY(v.search_action->isEnabled());
