@@ -265,9 +265,9 @@ void CustomisableLegend::setLabelTextSize(double points)
     setSelectedFont(labelFont);
 }
 
-QString CustomisableLegend::moreText() const
+QString CustomisableLegend::moreText(int hidden)
 {
-    return tr("+%n more", nullptr, hiddenEntryCount());
+    return tr("+%n more", nullptr, hidden);
 }
 
 CustomisableLegend::Arrangement CustomisableLegend::arrange(const QSize& area)
@@ -289,8 +289,8 @@ CustomisableLegend::Arrangement CustomisableLegend::arrange(const QSize& area)
     for (int i = 0; i < count; ++i) {
         QCPAbstractLegendItem* entry = item(i);
         eliding[i] = dynamic_cast<ElidingLegendEntry*>(entry);
+        // Labels are cut to their width once, below; their height is that of one line anyway.
         if (eliding[i] != nullptr) {
-            eliding[i]->text().setMaximumWidth(m_maximumLabelWidth);
             beside = std::max(beside, eliding[i]->widthBesideText());
         }
         rowHeight = std::max(rowHeight, entry->minimumOuterSizeHint().height());
@@ -310,9 +310,9 @@ CustomisableLegend::Arrangement CustomisableLegend::arrange(const QSize& area)
         // The last place says how many entries are left out.
         shown = std::max(0, columns * rowsFit - 1);
     }
-    const int slots = shown < count ? shown + 1 : shown;
-    const int rows = std::min(rowsFit, (slots + columns - 1) / columns);
-    columns = (slots + rows - 1) / rows;
+    const int places = shown < count ? shown + 1 : shown;
+    const int rows = std::min(rowsFit, (places + columns - 1) / columns);
+    columns = (places + rows - 1) / rows;
     const int widest = columnWidth(columns);
 
     QList<int> widths(columns, 0);
@@ -327,14 +327,14 @@ CustomisableLegend::Arrangement CustomisableLegend::arrange(const QSize& area)
         widths[i / rows] = std::max(widths[i / rows], std::min(sizes[i].width(), widest));
     }
     if (shown < count) {
-        const int moreWidth = QFontMetrics(font()).horizontalAdvance(moreText()) + 2;
+        const int moreWidth = QFontMetrics(font()).horizontalAdvance(moreText(count - shown)) + 2;
         widths[shown / rows] = std::max(widths[shown / rows], std::min(moreWidth, widest));
     }
     QList<int> lefts(columns, padding.left());
     for (int c = 1; c < columns; ++c) {
         lefts[c] = lefts[c - 1] + widths[c - 1] + columnSpacing();
     }
-    for (int i = 0; i < slots; ++i) {
+    for (int i = 0; i < places; ++i) {
         const QRect place(lefts[i / rows], padding.top() + (i % rows) * rowStep, widths[i / rows], rowHeight);
         if (i < shown) {
             result.entries << place;
@@ -439,6 +439,6 @@ void CustomisableLegend::draw(QCPPainter* painter)
         painter->setFont(font());
         painter->setPen(textColor());
         painter->drawText(m_arrangement.more.translated(mOuterRect.topLeft()), Qt::AlignLeft | Qt::AlignVCenter,
-                          moreText());
+                          moreText(hiddenEntryCount()));
     }
 }

@@ -111,7 +111,7 @@ private:
     Arrangement arrange(const QSize& area);
     QRect boxAt(Corner corner, const QRect& area) const;
     Corner leastCoveredCorner(const QRect& area) const;
-    QString moreText() const;
+    static QString moreText(int hidden);
 
     QString m_fontFamily;
     QPoint m_offset;

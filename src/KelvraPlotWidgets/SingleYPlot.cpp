@@ -336,8 +336,8 @@ bool SingleYPlot::event(QEvent* event)
     const auto* help = static_cast<QHelpEvent*>(event);
     QCPLayoutInset* insets = axisRect()->insetLayout();
     for (int i = 0; i < insets->elementCount(); ++i) {
-        if (const auto* legend = qobject_cast<const CustomisableLegend*>(insets->elementAt(i))) {
-            const QString tip = legend->toolTipAt(help->pos());
+        if (const auto* floating = qobject_cast<const CustomisableLegend*>(insets->elementAt(i))) {
+            const QString tip = floating->toolTipAt(help->pos());
             if (!tip.isEmpty()) {
                 // As a paragraph, so that a long label wraps instead of running off the screen.
                 QToolTip::showText(help->globalPos(),

@@ -196,7 +196,12 @@ FastLineCurve* IVCurvePlotView::makeCurve(const QString& label, const Curve& cur
     m_curves[item].label = label;
     m_order << item;
     paintCurve(item);
-    rebuildLegend();
+    // The entries of dashed curves come last; without them the new entry simply follows.
+    if (m_secondary.isEmpty()) {
+        legend->addItem(item, label);
+    } else {
+        rebuildLegend();
+    }
     plot->requestReplot();
     return item;
 }
@@ -242,14 +247,15 @@ void IVCurvePlotView::paintCurve(QCPAbstractPlottable* item)
 
 void IVCurvePlotView::removePlot(QCPAbstractPlottable* item)
 {
-    if (FastLineCurve* companion = m_secondary.take(item)) {
-        plot->removeCurve(companion);
-    }
     m_curves.remove(item);
     m_order.removeAll(item);
     legend->removeEntry(item);
+    if (FastLineCurve* companion = m_secondary.take(item)) {
+        plot->removeCurve(companion);
+        // Its channel's entry may have been its own.
+        rebuildLegend();
+    }
     plot->removeCurve(item);
-    rebuildLegend();
     plot->requestReplot();
 }
 
