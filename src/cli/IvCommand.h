@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/Options.h"
+#include "models/SweepJob.h"
 #include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/IVCurveSettings.h"
@@ -12,8 +13,8 @@ namespace cli {
 
 class InterruptWatcher;
 
-// `iv`: runs one IV sweep, or a family of them, with the graphical program's sweep engine
-// and writes the curves in the IV tab's layout. Progress goes to standard error, one line
+// `iv`: runs one IV sweep, or a family of them, as a models::SweepJob on the unit session
+// (the IV tab's own), and writes the curves in the IV tab's layout. Progress goes to standard error, one line
 // per point. Ctrl+C stops the sweep, which switches the channels off and keeps what it
 // measured.
 class IvCommand {
@@ -33,6 +34,8 @@ public:
     // family's curves name the channel that held their voltage: "{label} (SMU 2 = 0.500 V)",
     // or "Measurement n (SMU 2 = 0.500 V)".
     static files::Table familyTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family);
+    // The same, of the curves a sweep job measured (so far).
+    static files::Table familyTable(const models::SweepJob& job);
 
 private:
     IvOptions m_options;

@@ -111,6 +111,11 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
     if (state == State::Closed) {
         m_view->smuConnected(false);
         m_view->connect_action->setChecked(false);
+    } else if (state == State::Idle || state == State::Measuring) {
+        // Also when the unit was opened later than the click (after the last loop ended):
+        // the button says what a click does next.
+        m_view->smuConnected(true);
+        m_view->connect_action->setChecked(true);
     }
     setEnabled(state != State::Resetting && state != State::Sweeping);
 }
