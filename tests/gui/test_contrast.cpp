@@ -743,11 +743,14 @@ void TestContrast::familyColoursStandApartInOrder()
             continue;
         }
         const QColor& before = colours.at(k - 1);
-        QVERIFY2(seenAs(colour, QStringLiteral("none")).l > seenAs(before, QStringLiteral("none")).l + 0.2,
-                 qPrintable(QStringLiteral("%1 after %2").arg(colour.name(), before.name())));
+        // Each step of the palette is a clear step of lightness; a larger family's steps are
+        // smaller, and only the rounding to 8-bit colour may undo one of them a little.
+        const double rise = seenAs(colour, QStringLiteral("none")).l - seenAs(before, QStringLiteral("none")).l;
+        QVERIFY2(count <= FamilyPalette::DISTINCT_COLOURS ? rise >= 5.0 : rise > -0.5,
+                 qPrintable(QStringLiteral("%1 after %2: %3").arg(colour.name(), before.name()).arg(rise)));
         closest = std::min(closest,
                            deltaE2000(seenAs(before, QStringLiteral("none")), seenAs(colour, QStringLiteral("none"))));
-        for (const QString vision : {QStringLiteral("protan"), QStringLiteral("deutan"), QStringLiteral("tritan")}) {
+        for (const QString& vision : {QStringLiteral("protan"), QStringLiteral("deutan"), QStringLiteral("tritan")}) {
             closestDeficient = std::min(closestDeficient, deltaE2000(seenAs(before, vision), seenAs(colour, vision)));
         }
     }
@@ -758,6 +761,9 @@ void TestContrast::familyColoursStandApartInOrder()
         QVERIFY(closest >= 15.0);
         QVERIFY(closestDeficient >= 6.0);
     }
+    const double span =
+        seenAs(colours.constLast(), QStringLiteral("none")).l - seenAs(colours.constFirst(), QStringLiteral("none")).l;
+    QVERIFY2(span >= 30.0, qPrintable(QString::number(span)));
 }
 
 QTEST_MAIN(TestContrast)

@@ -51,12 +51,12 @@ IVCurveList threeCurves(IVCurvePlotView& plot)
     return curves;
 }
 
-// A transistor's output curves: the drain swept from 0 to 5 V at gate voltages from 1.5 V up
-// by 0.5 V, the drain current rising steeply and then flattening.
+// A transistor's output curves: the drain swept from 0 to 5 V at gate voltages from 2.8 V up
+// by 0.2 V, the drain current rising steeply and then flattening.
 models::IVCurveMap outputCurve(double gate)
 {
     models::IVCurveMap curve;
-    const double overdrive = gate - 1.2;
+    const double overdrive = gate - 2.6;
     for (int k = 0; k <= 50; ++k) {
         const double drain = 0.1 * k;
         const double linear = 2.0 * overdrive * drain - drain * drain;
@@ -439,52 +439,78 @@ private slots:
         QVERIFY(!button->icon().isNull());
     }
 
-    // The check: a family drawn as the tab draws it, in both themes; no pixel of the
-    // legend changes when the curves are drawn under it, and its labels are there to read.
+    // A family drawn as the tab draws it, in both themes: no pixel of the legend changes when
+    // the curves are drawn under it, and its labels are there to read. The curves run
+    // through every corner, so the legend must hide what is behind it.
     void legendNeverHidesBehindOrUnderCurves_data()
     {
         QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("transfer");
+        QTest::addColumn<QString>("kind");
         for (const char* theme : {"light", "dark"}) {
-            QTest::addRow("%s output family", theme) << QString::fromLatin1(theme) << false;
-            QTest::addRow("%s transfer family on Log |I|", theme) << QString::fromLatin1(theme) << true;
+            for (const char* kind : {"output family", "transfer family on Log |I|", "single sweeps on Log |I|"}) {
+                QTest::addRow("%s %s", theme, kind) << QString::fromLatin1(theme) << QString::fromLatin1(kind);
+            }
         }
     }
 
     void legendNeverHidesBehindOrUnderCurves()
     {
         QFETCH(QString, theme);
-        QFETCH(bool, transfer);
+        QFETCH(QString, kind);
         applyTheme(theme);
         IVCurvePlotView view;
         view.setPlotColours(theme);
         view.resize(900, 620);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const int count = transfer ? 3 : 5;
-        for (int c = 0; c < count; ++c) {
-            const double stepped = transfer ? 0.1 + 0.5 * c : 1.5 + 0.5 * c;
-            const QString label = QStringLiteral("%1 (%2) (SMU %3 = %4 V)")
-                                      .arg(transfer ? QLatin1String("Transfer") : QLatin1String("Output"))
-                                      .arg(c + 1)
-                                      .arg(transfer ? 1 : 2)
-                                      .arg(stepped, 0, 'f', 3);
-            FastLineCurve* curve = view.addFamilyPlot(label, c, count, transfer ? 1 : 2);
-            view.setCurveData(curve, transfer ? transferCurve(stepped) : outputCurve(stepped));
-        }
-        if (transfer) {
-            view.setShowSecondary(true);
+        int entries = 0;
+        if (kind.startsWith(QLatin1String("single"))) {
+            models::IVCurveMap diode;
+            models::IVCurveMap resistor;
+            for (int k = 0; k <= 50; ++k) {
+                diode.append(0.02 * k, 1e-14 * (std::exp(0.02 * k / 0.04) - 1.0) + 1e-10);
+            }
+            for (int k = -10; k <= 10; ++k) {
+                resistor.append(0.1 * k, 0.1 * k / 2200.0 + (k == 0 ? 1e-10 : 0.0));
+            }
+            view.setCurveData(view.addPlot(QStringLiteral("Diode (1)"), QColor::fromHsv(36, 255, 200)), diode);
+            view.setCurveData(view.addPlot(QStringLiteral("2.2 k\u03A9 (2)"), QColor::fromHsv(72, 255, 200)), resistor);
             view.setLogCurrent(true);
+            entries = 2;
+        } else {
+            const bool transfer = kind.startsWith(QLatin1String("transfer"));
+            const int count = transfer ? 3 : 5;
+            for (int c = 0; c < count; ++c) {
+                const double stepped = transfer ? 0.1 + 0.5 * c : 2.8 + 0.2 * c;
+                const QString label = QStringLiteral("%1 (%2) (SMU %3 = %4 V)")
+                                          .arg(transfer ? QLatin1String("Transfer") : QLatin1String("Output"))
+                                          .arg(c + 1)
+                                          .arg(transfer ? 1 : 2)
+                                          .arg(stepped, 0, 'f', 3);
+                FastLineCurve* curve = view.addFamilyPlot(label, c, count, transfer ? 1 : 2);
+                view.setCurveData(curve, transfer ? transferCurve(stepped) : outputCurve(stepped));
+            }
+            if (transfer) {
+                view.setShowSecondary(true);
+                view.setLogCurrent(true);
+            }
+            entries = count + (transfer ? 1 : 0);
         }
         SingleYPlot* plot = view.plot;
+        // The curves on a layer of their own, just where they were drawn, so that they can be
+        // left out of a second picture and nothing else changes.
+        plot->addLayer(QStringLiteral("curves"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+        for (int i = 0; i < plot->plottableCount(); ++i) {
+            plot->plottable(i)->setLayer(QStringLiteral("curves"));
+        }
         const QImage drawn = shot(plot);
-        plot->layer(QStringLiteral("main"))->setVisible(false);
+        plot->layer(QStringLiteral("curves"))->setVisible(false);
         const QImage bare = shot(plot);
-        plot->layer(QStringLiteral("main"))->setVisible(true);
+        plot->layer(QStringLiteral("curves"))->setVisible(true);
 
         const QRect box = view.legend->outerRect();
         QVERIFY(plot->axisRect()->rect().contains(box));
-        QCOMPARE(view.legend->shownEntryCount(), count + (transfer ? 1 : 0));
+        QCOMPARE(view.legend->shownEntryCount(), entries);
         const QColor background = plot->backgroundColour();
         int textPixels = 0;
         int crossed = 0;
@@ -501,7 +527,7 @@ private slots:
                                  .arg(box.y())
                                  .arg(textPixels)
                                  .arg(crossed);
-        QVERIFY(textPixels > 300 * count);
+        QVERIFY(textPixels > 300 * entries);
         QCOMPARE(crossed, 0);
         applyLightTheme(*qApp);
     }
@@ -538,7 +564,7 @@ private slots:
         view.resize(600, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setCurveData(view.addPlot(QStringLiteral("Measurement 1"), Qt::red), outputCurve(2.0));
+        view.setCurveData(view.addPlot(QStringLiteral("Measurement 1"), Qt::red), outputCurve(3.4));
         QVERIFY(view.plot->contextMenu()->actions().contains(view.legend_action));
         QVERIFY(view.legend_action->isChecked());
         const QImage shown = shot(view.plot);
@@ -669,7 +695,7 @@ private slots:
         QTest::addColumn<double>("pixels");
         QTest::addColumn<int>("step");
         QTest::newRow("eight decades on a tall axis") << 8.0 << 560.0 << 1;
-        QTest::newRow("twenty-four decades: every second") << 24.0 << 560.0 << 2;
+        QTest::newRow("thirty decades: every second") << 30.0 << 560.0 << 2;
         QTest::newRow("a short axis") << 8.0 << 100.0 << 2;
         QTest::newRow("no room at all") << 8.0 << 0.0 << 1;
     }

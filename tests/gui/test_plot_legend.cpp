@@ -296,7 +296,8 @@ void TestPlotLegend::neverRunsPastThePlotArea_data()
     QTest::newRow("more than one column holds") << 40 << QSize(900, 600) << 30;
     QTest::newRow("101 curves") << 101 << QSize(900, 600) << 30;
     QTest::newRow("101 long labels in a small plot") << 101 << QSize(420, 300) << 200;
-    QTest::newRow("a plot hardly taller than a row") << 12 << QSize(300, 110) << 30;
+    QTest::newRow("a plot of two rows") << 12 << QSize(300, 150) << 30;
+    QTest::newRow("a plot lower than a row") << 12 << QSize(300, 110) << 30;
 }
 
 // However many entries and however long their labels, the legend stays inside the plot
@@ -328,8 +329,14 @@ void TestPlotLegend::neverRunsPastThePlotArea()
                              .arg(box.height())
                              .arg(area.width())
                              .arg(area.height());
-    QVERIFY(area.contains(box));
     QCOMPARE(f.legend->shownEntryCount() + f.legend->hiddenEntryCount(), curves);
+    if (area.height() < 40) {
+        // No room for one row: no legend rather than one that spills.
+        QCOMPARE(f.legend->shownEntryCount(), 0);
+        QVERIFY(box.isEmpty());
+        return;
+    }
+    QVERIFY(area.contains(box));
     QVERIFY(f.legend->shownEntryCount() > 0);
     QList<QRect> taken;
     for (int i = 0; i < f.legend->entryCount(); ++i) {
@@ -426,8 +433,9 @@ void TestPlotLegend::leastCoveredCornerFollowsTheData()
     for (FastLineGraph* curve : f.curves) {
         f.legend->addItem(curve, QStringLiteral("A curve with a label"));
     }
-    f.plot.setXRange(0, 10);
-    f.plot.setYRange(0, 10);
+    // The data's corners a little inside the frame, as a fitted plot has them.
+    f.plot.setXRange(-1, 11);
+    f.plot.setYRange(-1, 11);
     // Each row of curves leaves exactly one corner free.
     struct Case {
         QList<double> x;
@@ -438,7 +446,8 @@ void TestPlotLegend::leastCoveredCornerFollowsTheData()
     const QList<Case> cases = {
         {{0, 10}, {0, 10}, Corner::TopLeft},
         {{0, 10}, {10, 0}, Corner::TopRight},
-        {{0, 5, 10}, {10, 0, 10}, Corner::BottomLeft},
+        {{0, 9.9, 10}, {10, 10, 0}, Corner::BottomLeft},
+        {{0, 0.1, 10}, {10, 0, 0}, Corner::TopRight},
     };
     for (const Case& data : cases) {
         for (FastLineGraph* curve : f.curves) {
@@ -446,12 +455,7 @@ void TestPlotLegend::leastCoveredCornerFollowsTheData()
                            QVector<double>(data.y.cbegin(), data.y.cend()));
         }
         f.plot.replot();
-        if (data.free != Corner::BottomLeft) {
-            QCOMPARE(f.legend->corner(), data.free);
-        } else {
-            // A valley leaves both bottom corners free; the legend takes the first it finds.
-            QVERIFY(f.legend->corner() == Corner::BottomLeft || f.legend->corner() == Corner::BottomRight);
-        }
+        QCOMPARE(f.legend->corner(), data.free);
     }
     // Hidden curves hide nothing: the legend stays where it is.
     const Corner before = f.legend->corner();
