@@ -20,15 +20,20 @@ using Corner = CustomisableLegend::Corner;
 
 constexpr std::array<Corner, 4> corners = {Corner::TopLeft, Corner::TopRight, Corner::BottomLeft, Corner::BottomRight};
 
-// Points taken from one curve for finding a free corner: a sweep of a hundred thousand
-// points is judged as well from every twentieth of them.
-constexpr int sampledPoints = 5000;
+// Points taken from all curves together for finding a free corner: fifty sweeps of a
+// thousand points, or one of a hundred thousand, are judged as well from every few of them.
+constexpr qint64 sampledPoints = 20000;
 // Room around the legend in which a point still counts as hidden: a marker's radius.
 constexpr double markerRoom = 4.0;
 
 // Whether the segment from a to b passes through `box` (Liang and Barsky's clipping test).
 bool crosses(const QPointF& a, const QPointF& b, const QRectF& box)
 {
+    // Most pieces of a curve lie well away from a corner.
+    if (std::max(a.x(), b.x()) < box.left() || std::min(a.x(), b.x()) > box.right() ||
+        std::max(a.y(), b.y()) < box.top() || std::min(a.y(), b.y()) > box.bottom()) {
+        return false;
+    }
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
     double enter = 0.0;
@@ -57,11 +62,10 @@ bool crosses(const QPointF& a, const QPointF& b, const QRectF& box)
 
 // How many points, and lines between them, of `plottable` lie in each of the boxes.
 template <class Container>
-void countCovered(const QCPAbstractPlottable* plottable, const Container& data, const std::array<QRectF, 4>& boxes,
-                  std::array<qint64, 4>& counts)
+void countCovered(const QCPAbstractPlottable* plottable, const Container& data, int stride,
+                  const std::array<QRectF, 4>& boxes, std::array<qint64, 4>& counts)
 {
     const int size = data.size();
-    const int stride = std::max(1, size / sampledPoints);
     bool havePrevious = false;
     QPointF previous;
     for (int k = 0; k < size; k += stride) {
@@ -370,17 +374,23 @@ CustomisableLegend::Corner CustomisableLegend::leastCoveredCorner(const QRect& a
     for (size_t c = 0; c < corners.size(); ++c) {
         boxes[c] = QRectF(boxAt(corners[c], area)).adjusted(-markerRoom, -markerRoom, markerRoom, markerRoom);
     }
-    std::array<qint64, 4> counts = {0, 0, 0, 0};
+    QList<QCPAbstractPlottable*> shown;
+    qint64 points = 0;
     for (int i = 0; i < mParentPlot->plottableCount(); ++i) {
-        const QCPAbstractPlottable* plottable = mParentPlot->plottable(i);
-        if (!plottable->realVisibility() || plottable->keyAxis() == nullptr ||
-            plottable->keyAxis()->axisRect() != m_plotArea) {
-            continue;
+        QCPAbstractPlottable* plottable = mParentPlot->plottable(i);
+        if (plottable->realVisibility() && plottable->keyAxis() != nullptr &&
+            plottable->keyAxis()->axisRect() == m_plotArea && plottable->interface1D() != nullptr) {
+            shown << plottable;
+            points += plottable->interface1D()->dataCount();
         }
+    }
+    const int stride = static_cast<int>(std::max<qint64>(1, points / sampledPoints));
+    std::array<qint64, 4> counts = {0, 0, 0, 0};
+    for (QCPAbstractPlottable* plottable : std::as_const(shown)) {
         if (const auto* curve = qobject_cast<const QCPCurve*>(plottable)) {
-            countCovered(plottable, *curve->data(), boxes, counts);
+            countCovered(plottable, *curve->data(), stride, boxes, counts);
         } else if (const auto* graph = qobject_cast<const QCPGraph*>(plottable)) {
-            countCovered(plottable, *graph->data(), boxes, counts);
+            countCovered(plottable, *graph->data(), stride, boxes, counts);
         }
     }
     // The legend stays where it is unless another corner hides less, so that it does not
