@@ -16,9 +16,19 @@
 
 namespace {
 
-using Corner = CustomisableLegend::Corner;
+using Place = CustomisableLegend::Place;
 
-constexpr std::array<Corner, 4> corners = {Corner::TopLeft, Corner::TopRight, Corner::BottomLeft, Corner::BottomRight};
+// The corners first, then the places between them from the top down: on a tie the legend
+// takes a corner.
+QList<Place> candidatePlaces()
+{
+    QList<Place> places = {
+        {false, 0}, {true, 0}, {false, CustomisableLegend::EDGE_STEPS}, {true, CustomisableLegend::EDGE_STEPS}};
+    for (int step = 1; step < CustomisableLegend::EDGE_STEPS; ++step) {
+        places << Place{false, step} << Place{true, step};
+    }
+    return places;
+}
 
 // Points taken from all curves together for finding a free corner: fifty sweeps of a
 // thousand points, or one of a hundred thousand, are judged as well from every few of them.
@@ -62,8 +72,8 @@ bool crosses(const QPointF& a, const QPointF& b, const QRectF& box)
 
 // How many points, and lines between them, of `plottable` lie in each of the boxes.
 template <class Container>
-void countCovered(const QCPAbstractPlottable* plottable, const Container& data, int stride,
-                  const std::array<QRectF, 4>& boxes, std::array<qint64, 4>& counts)
+void countCovered(const QCPAbstractPlottable* plottable, const Container& data, int stride, const QList<QRectF>& boxes,
+                  QList<qint64>& counts)
 {
     const int size = data.size();
     bool havePrevious = false;
@@ -78,7 +88,7 @@ void countCovered(const QCPAbstractPlottable* plottable, const Container& data, 
             continue;
         }
         const QPointF pixel(x, y);
-        for (size_t c = 0; c < boxes.size(); ++c) {
+        for (qsizetype c = 0; c < boxes.size(); ++c) {
             counts[c] += boxes[c].contains(pixel) ? 1 : 0;
             counts[c] += havePrevious && crosses(previous, pixel, boxes[c]) ? 1 : 0;
         }
@@ -96,9 +106,8 @@ QString plainLabel(const QString& label)
 
 CustomisableLegend::CustomisableLegend(const QString& fontFamily, const LegendOptions& options)
     : m_fontFamily(fontFamily), m_offset(options.offset), m_placement(options.placement),
-      m_maximumLabelWidth(std::max(0, options.maximumLabelWidth)),
-      m_corner(options.offset.x() < 0 ? (options.offset.y() < 0 ? Corner::BottomRight : Corner::TopRight)
-                                      : (options.offset.y() < 0 ? Corner::BottomLeft : Corner::TopLeft))
+      m_maximumLabelWidth(std::max(0, options.maximumLabelWidth)), m_place{options.offset.x() < 0,
+                                                                           options.offset.y() < 0 ? EDGE_STEPS : 0}
 {
     QFont labelFont = SingleYPlot::fontFromFamilies(fontFamily, 0);
     labelFont.setPointSizeF(options.labelTextSize > 0 ? options.labelTextSize : 9.0);
@@ -353,26 +362,34 @@ CustomisableLegend::Arrangement CustomisableLegend::arrange(const QSize& area)
     return result;
 }
 
-QRect CustomisableLegend::boxAt(Corner corner, const QRect& area) const
+CustomisableLegend::Corner CustomisableLegend::corner() const
 {
-    const QSize size = m_arrangement.box;
-    const bool left = corner == Corner::TopLeft || corner == Corner::BottomLeft;
-    const bool top = corner == Corner::TopLeft || corner == Corner::TopRight;
-    const int x =
-        left ? area.left() + std::abs(m_offset.x()) : area.right() + 1 - std::abs(m_offset.x()) - size.width();
-    const int y =
-        top ? area.top() + std::abs(m_offset.y()) : area.bottom() + 1 - std::abs(m_offset.y()) - size.height();
-    return {QPoint(x, y), size};
+    const bool top = m_place.step * 2 <= EDGE_STEPS;
+    if (m_place.right) {
+        return top ? Corner::TopRight : Corner::BottomRight;
+    }
+    return top ? Corner::TopLeft : Corner::BottomLeft;
 }
 
-CustomisableLegend::Corner CustomisableLegend::leastCoveredCorner(const QRect& area) const
+QRect CustomisableLegend::boxAt(const Place& place, const QRect& area) const
+{
+    const QSize size = m_arrangement.box;
+    const int x =
+        place.right ? area.right() + 1 - std::abs(m_offset.x()) - size.width() : area.left() + std::abs(m_offset.x());
+    const int top = area.top() + std::abs(m_offset.y());
+    const int bottom = std::max(top, area.bottom() + 1 - std::abs(m_offset.y()) - size.height());
+    return {QPoint(x, top + (bottom - top) * place.step / EDGE_STEPS), size};
+}
+
+CustomisableLegend::Place CustomisableLegend::leastCoveredPlace(const QRect& area) const
 {
     if (m_arrangement.box.isEmpty() || !mParentPlot) {
-        return m_corner;
+        return m_place;
     }
-    std::array<QRectF, 4> boxes;
-    for (size_t c = 0; c < corners.size(); ++c) {
-        boxes[c] = QRectF(boxAt(corners[c], area)).adjusted(-markerRoom, -markerRoom, markerRoom, markerRoom);
+    static const QList<Place> places = candidatePlaces();
+    QList<QRectF> boxes;
+    for (const Place& place : places) {
+        boxes << QRectF(boxAt(place, area)).adjusted(-markerRoom, -markerRoom, markerRoom, markerRoom);
     }
     QList<QCPAbstractPlottable*> shown;
     qint64 points = 0;
@@ -385,7 +402,7 @@ CustomisableLegend::Corner CustomisableLegend::leastCoveredCorner(const QRect& a
         }
     }
     const int stride = static_cast<int>(std::max<qint64>(1, points / sampledPoints));
-    std::array<qint64, 4> counts = {0, 0, 0, 0};
+    QList<qint64> counts(places.size(), 0);
     for (QCPAbstractPlottable* plottable : std::as_const(shown)) {
         if (const auto* curve = qobject_cast<const QCPCurve*>(plottable)) {
             countCovered(plottable, *curve->data(), stride, boxes, counts);
@@ -393,15 +410,15 @@ CustomisableLegend::Corner CustomisableLegend::leastCoveredCorner(const QRect& a
             countCovered(plottable, *graph->data(), stride, boxes, counts);
         }
     }
-    // The legend stays where it is unless another corner hides less, so that it does not
-    // jump between corners that hide as much.
-    size_t best = static_cast<size_t>(std::find(corners.begin(), corners.end(), m_corner) - corners.begin());
-    for (size_t c = 0; c < corners.size(); ++c) {
+    // The legend stays where it is unless another place hides less, so that it does not
+    // jump between places that hide as much.
+    qsizetype best = std::max<qsizetype>(0, places.indexOf(m_place));
+    for (qsizetype c = 0; c < places.size(); ++c) {
         if (counts[c] < counts[best]) {
             best = c;
         }
     }
-    return corners[best];
+    return places[best];
 }
 
 void CustomisableLegend::update(UpdatePhase phase)
@@ -410,9 +427,9 @@ void CustomisableLegend::update(UpdatePhase phase)
         const QRect area = m_plotArea->rect();
         m_arrangement = arrange(area.size());
         if (m_placement == LegendOptions::Placement::LeastCovered) {
-            m_corner = leastCoveredCorner(area);
+            m_place = leastCoveredPlace(area);
         }
-        setOuterRect(boxAt(m_corner, area));
+        setOuterRect(boxAt(m_place, area));
     }
     QCPLegend::update(phase);
 }

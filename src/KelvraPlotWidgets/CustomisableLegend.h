@@ -16,8 +16,9 @@ struct LegendOptions {
     enum class Placement {
         // In the corner the offset's signs name.
         Fixed,
-        // In whichever corner of the plot area it hides the fewest points and lines of the
-        // visible curves, at the offset's distances from its edges; it moves as the data does.
+        // Where it hides the fewest points and lines of the visible curves: in a corner of the
+        // plot area, or further along its left or right edge when every corner hides some;
+        // at the offset's distances from the edges. It moves as the data does.
         LeastCovered,
     };
 
@@ -45,6 +46,13 @@ class CustomisableLegend : public QCPLegend {
 
 public:
     enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+    // A place along the left or right edge: step 0 is the top corner, EDGE_STEPS the bottom one.
+    static constexpr int EDGE_STEPS = 6;
+    struct Place {
+        bool right = false;
+        int step = 0;
+        bool operator==(const Place& other) const = default;
+    };
 
     explicit CustomisableLegend(const QString& fontFamily = QStringLiteral("Open Sans, Arial"),
                                 const LegendOptions& options = {});
@@ -53,8 +61,9 @@ public:
     QPoint offset() const { return m_offset; }
     LegendOptions::Placement placement() const { return m_placement; }
     void setPlacement(LegendOptions::Placement placement);
-    // Where the legend was placed at the last replot.
-    Corner corner() const { return m_corner; }
+    // Where the legend was placed at the last replot, and the corner nearest to it.
+    Place place() const { return m_place; }
+    Corner corner() const;
 
     // Places the legend over the plot area at the offset. The plot then owns the legend.
     void attachTo(QCPAxisRect* plotArea);
@@ -109,8 +118,8 @@ private:
     void removeDeletedEntries();
     void moveOntoLegendLayer(QCPLayerable* layerable);
     Arrangement arrange(const QSize& area);
-    QRect boxAt(Corner corner, const QRect& area) const;
-    Corner leastCoveredCorner(const QRect& area) const;
+    QRect boxAt(const Place& place, const QRect& area) const;
+    Place leastCoveredPlace(const QRect& area) const;
     static QString moreText(int hidden);
 
     QString m_fontFamily;
@@ -118,7 +127,7 @@ private:
     LegendOptions::Placement m_placement;
     int m_maximumLabelWidth;
     QPointer<QCPAxisRect> m_plotArea;
-    Corner m_corner;
+    Place m_place;
     Arrangement m_arrangement;
     int m_shown = 0;
     int m_columns = 1;

@@ -457,14 +457,21 @@ void TestPlotLegend::leastCoveredCornerFollowsTheData()
         f.plot.replot();
         QCOMPARE(f.legend->corner(), data.free);
     }
+    // Curves through every corner: the legend goes along an edge, to a place they leave free.
+    f.curves.at(0)->setData({0, 10}, {10, 0});
+    f.curves.at(1)->setData({0, 10}, {0, 10});
+    f.curves.at(2)->setData({0, 10}, {10, 0});
+    f.plot.replot();
+    const CustomisableLegend::Place between = f.legend->place();
+    QVERIFY2(between.step > 0 && between.step < CustomisableLegend::EDGE_STEPS,
+             qPrintable(QString::number(between.step)));
     // Hidden curves hide nothing: the legend stays where it is.
-    const Corner before = f.legend->corner();
     for (FastLineGraph* curve : f.curves) {
         curve->setData({0, 10}, {0, 10});
         f.plot.setCurveVisible(curve, false);
     }
     f.plot.replot();
-    QCOMPARE(f.legend->corner(), before);
+    QVERIFY(f.legend->place() == between);
 }
 
 QTEST_MAIN(TestPlotLegend)

@@ -16,7 +16,8 @@ class QCPAxisTicker;
 class SingleYPlot;
 
 // The plot of the IV curves, with their legend floating over it on a box of the plot's
-// background, in the corner where it hides the fewest points. The context menu adds "Log
+// background, in the corner (or further along the left or right edge) where it hides the
+// fewest points. The context menu adds "Log
 // |I|" (absolute currents on a logarithmic axis; zero currents are left out of that view
 // only), "Secondary Current" (each curve that recorded the other channel's current shows it
 // too, dashed, in the curve's colour), "Show Legend", "Legend Entry for Each Dashed Curve"
