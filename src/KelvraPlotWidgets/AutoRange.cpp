@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 AutoRange::AutoRange(QCustomPlot* plot, QCPAxis* xAxis, QCPAxis* yAxis)
@@ -16,6 +17,11 @@ void AutoRange::setFollows(bool x, bool y)
 {
     m_followX = x;
     m_followY = y;
+}
+
+void AutoRange::setPadding(double share)
+{
+    m_padding = std::clamp(share, 0.0, 0.45);
 }
 
 void AutoRange::setRange(QCPAxis* axis, double lower, double upper)
@@ -80,8 +86,8 @@ void AutoRange::fitAxis(QCPAxis* axis)
         total = QCPRange(centre - room, centre + room);
         span = total.size();
     }
-    total.lower -= span * PADDING;
-    total.upper += span * PADDING;
+    total.lower -= span * m_padding;
+    total.upper += span * m_padding;
     if (QCPRange::validRange(total)) {
         axis->setRange(total);
     }

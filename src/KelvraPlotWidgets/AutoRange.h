@@ -13,7 +13,7 @@ class AutoRange : public QObject {
     Q_OBJECT
 
 public:
-    // A fitted range leaves this share of its span free on each side.
+    // A fitted range leaves this share of its span free on each side, unless set otherwise.
     static constexpr double PADDING = 0.02;
 
     AutoRange(QCustomPlot* plot, QCPAxis* xAxis, QCPAxis* yAxis);
@@ -21,6 +21,8 @@ public:
     bool followsX() const { return m_followX; }
     bool followsY() const { return m_followY; }
     void setFollows(bool x, bool y);
+    double padding() const { return m_padding; }
+    void setPadding(double share);
 
     // Fixes an axis to a range; it no longer follows the data.
     void setRange(QCPAxis* axis, double lower, double upper);
@@ -38,4 +40,5 @@ private:
     bool m_followX = true;
     bool m_followY = true;
     bool m_settingRange = false;
+    double m_padding = PADDING;
 };

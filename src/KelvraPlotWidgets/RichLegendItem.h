@@ -1,34 +1,33 @@
 #pragma once
 
+#include "KelvraPlotWidgets/LegendText.h"
+
 #include <QPointer>
-#include <QTextDocument>
 #include <qcustomplot.h>
 
 // One legend entry: a short line drawn with the curve's pen and a rich-text label in the
-// legend's font family. The label is kept apart from the curve's own name. An entry whose
-// curve has been deleted draws nothing.
-class RichLegendItem : public QCPPlottableLegendItem {
+// legend's font family, cut short where the legend has no room for all of it. The label is
+// kept apart from the curve's own name. An entry whose curve has been deleted draws nothing.
+class RichLegendItem : public QCPPlottableLegendItem, public ElidingLegendEntry {
     Q_OBJECT
 
 public:
     RichLegendItem(QCPLegend* parent, QCPAbstractPlottable* curve, const QString& label, const QString& fontFamily);
 
     QCPAbstractPlottable* curve() const { return m_curve.data(); }
-    const QString& label() const { return m_label; }
+    const QString& label() const { return m_text.label(); }
     // The label as rich text: the name in a span that sets the font family.
-    const QString& html() const { return m_html; }
+    const QString& html() const { return m_text.html(); }
+
+    LegendText& text() override { return m_text; }
+    const LegendText& text() const override { return m_text; }
+    int widthBesideText() const override;
 
 protected:
     void draw(QCPPainter* painter) override;
     QSize minimumOuterSizeHint() const override;
 
 private:
-    // Brings the text document up to date with the font the entry draws with now.
-    QTextDocument& document() const;
-
     QPointer<QCPAbstractPlottable> m_curve;
-    QString m_label;
-    QString m_html;
-    mutable QTextDocument m_document;
-    mutable QFont m_documentFont;
+    LegendText m_text;
 };

@@ -1,6 +1,7 @@
 #include "KelvraPlotWidgets/SingleYPlot.h"
 
 #include "KelvraPlotWidgets/AutoRange.h"
+#include "KelvraPlotWidgets/CustomisableLegend.h"
 #include "KelvraPlotWidgets/FastLineCurve.h"
 #include "KelvraPlotWidgets/FastLineGraph.h"
 #include "KelvraPlotWidgets/PlotContextMenu.h"
@@ -9,8 +10,10 @@
 #include "util/Failures.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +180,17 @@ void SingleYPlot::viewAll()
     replot(rpQueuedRefresh);
 }
 
+double SingleYPlot::rangePadding() const
+{
+    return m_autoRange->padding();
+}
+
+void SingleYPlot::setRangePadding(double share)
+{
+    m_autoRange->setPadding(share);
+    requestReplot();
+}
+
 void SingleYPlot::setGridAlpha(double alpha)
 {
     m_gridAlpha = std::clamp(alpha, 0.0, 1.0);
@@ -312,6 +326,29 @@ void SingleYPlot::showEvent(QShowEvent* event)
         m_replotWhenShown = false;
         requestReplot();
     }
+}
+
+bool SingleYPlot::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QCustomPlot::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QCPLayoutInset* insets = axisRect()->insetLayout();
+    for (int i = 0; i < insets->elementCount(); ++i) {
+        if (const auto* floating = qobject_cast<const CustomisableLegend*>(insets->elementAt(i))) {
+            const QString tip = floating->toolTipAt(help->pos());
+            if (!tip.isEmpty()) {
+                // As a paragraph, so that a long label wraps instead of running off the screen.
+                QToolTip::showText(help->globalPos(),
+                                   QStringLiteral("<p>") + tip.toHtmlEscaped() + QStringLiteral("</p>"), this);
+                return true;
+            }
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void SingleYPlot::mouseMoveEvent(QMouseEvent* event)

@@ -59,6 +59,10 @@ public:
     bool yFollowsData() const;
     // Fits both axes to the visible curves again and keeps them fitted.
     void viewAll();
+    // The share of a fitted range left free on each side (2 % unless set), so that the first
+    // and last points stand clear of the frame.
+    double rangePadding() const;
+    void setRangePadding(double share);
 
     // Grid
     double gridAlpha() const { return m_gridAlpha; }
@@ -97,6 +101,8 @@ signals:
     void coord_signal(const QList<double>& position);
 
 protected:
+    // Tips: a legend's label that is cut short, in full.
+    bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;

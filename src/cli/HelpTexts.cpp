@@ -164,8 +164,8 @@ and current at every point, and writes the curve: two columns headed
 "LABEL Voltage (V)" and "LABEL Current (A)" ("Measurement 1" without --label).
 With --secondary-start, --secondary-end and --secondary-step the other channel steps
 through its own list and the sweep repeats at each of its voltages: a family of curves,
-one block of columns each, labelled "LABEL (V2 = 0.500 V)" ("Measurement N (V2 = ...)"
-without --label). --secondary-current also measures the other channel at every point and
+one block of columns each, labelled "LABEL (SMU 2 = 0.500 V)" after the channel that held
+the voltage ("Measurement N (SMU 2 = ...)" without --label). --secondary-current also measures the other channel at every point and
 adds the columns "LABEL Secondary Voltage (V)" and "LABEL Secondary Current (A)".
 Progress goes to standard error. Afterwards, on Ctrl+C and after a failure, both SMU
 channels are switched off and set to 0 V. A stopped sweep writes the points measured.

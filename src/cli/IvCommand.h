@@ -31,7 +31,8 @@ public:
     // The IV tab's layout, one block of columns per curve, padded: "{label} Voltage (V)" and
     // "{label} Current (A)", then "{label} Secondary Voltage (V)" and "{label} Secondary
     // Current (A)" where those were recorded. A single curve's label is "Measurement 1" when none was given; a
-    // family's curves are "{label} (V2 = 0.500 V)", or "Measurement n (V2 = 0.500 V)".
+    // family's curves name the channel that held their voltage: "{label} (SMU 2 = 0.500 V)",
+    // or "Measurement n (SMU 2 = 0.500 V)".
     static files::Table familyTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family);
     // The same, of the curves a sweep job measured (so far).
     static files::Table familyTable(const models::SweepJob& job);

@@ -4,6 +4,8 @@
 #include "util/Failures.h"
 #include "util/NumberText.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace models {
@@ -165,11 +167,25 @@ bool IVSweepPlan::usesSecondary(const IVCurveSettings& settings)
     return settings.step_secondary || settings.record_secondary || settings.secondary_voltage != 0.0;
 }
 
-QString IVSweepPlan::secondaryLabel(double secondary_voltage)
+QString IVSweepPlan::secondaryLabel(int held_channel, double secondary_voltage)
 {
     // A step that lands a hair off zero must not read "-0.000".
     const double shown = std::fabs(secondary_voltage) < 5e-4 ? 0.0 : secondary_voltage;
-    return QStringLiteral(" (V2 = %1 V)").arg(shown, 0, 'f', 3);
+    const QString name =
+        held_channel == 1 || held_channel == 2 ? QStringLiteral("SMU %1").arg(held_channel) : QStringLiteral("V2");
+    return QStringLiteral(" (%1 = %2 V)").arg(name).arg(shown, 0, 'f', 3);
+}
+
+std::optional<IVSweepPlan::FamilyLabel> IVSweepPlan::splitSecondaryLabel(const QString& label)
+{
+    static const QRegularExpression ending(QStringLiteral(R"(^(.*) \((?:SMU ([12])|V2) = (-?\d+\.\d{3}) V\)$)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = ending.match(label);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString channel = match.captured(2);
+    return FamilyLabel{match.captured(1), channel.isEmpty() ? 0 : channel.toInt(), match.captured(3).toDouble()};
 }
 
 }  // namespace models

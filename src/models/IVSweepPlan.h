@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace models {
 
 // What a set of sweep settings asks of the unit, worked out and checked before anything
@@ -33,8 +35,22 @@ public:
     // Whether the other channel is switched on: for a held voltage other than 0 V, for a
     // stepped one, and when its current is recorded.
     static bool usesSecondary(const IVCurveSettings& settings);
-    // What a curve of a family adds to its label: " (V2 = 0.500 V)".
-    static QString secondaryLabel(double secondary_voltage);
+    // The channel that holds the secondary voltage while `voltage_source` sweeps.
+    static int heldChannel(int voltage_source) { return voltage_source == 2 ? 1 : 2; }
+    // What a curve of a family adds to its label, naming the channel that held the voltage:
+    // " (SMU 2 = 0.500 V)". A channel other than 1 or 2 stands for one not known, as in
+    // curve files written before labels named it, and reads as they did: " (V2 = 0.500 V)".
+    static QString secondaryLabel(int held_channel, double secondary_voltage);
+
+    // A label split into what was typed (with its curve number, if any) and what
+    // secondaryLabel added; held_channel is 0 for the older " (V2 = ...)".
+    struct FamilyLabel {
+        QString label;
+        int held_channel = 0;
+        double secondary_voltage = 0.0;
+    };
+    // Nothing for a label that does not end in a secondary voltage.
+    static std::optional<FamilyLabel> splitSecondaryLabel(const QString& label);
 };
 
 }  // namespace models

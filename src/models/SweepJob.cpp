@@ -84,7 +84,8 @@ QString SweepJob::curveLabel(qsizetype curve) const
     }
     const QString label =
         m_settings.plot_label.isEmpty() ? QStringLiteral("Measurement %1").arg(curve + 1) : m_settings.plot_label;
-    return label + IVSweepPlan::secondaryLabel(m_measured.secondary_voltages.value(curve, m_secondaries.value(curve)));
+    return label + IVSweepPlan::secondaryLabel(IVSweepPlan::heldChannel(m_settings.voltage_source),
+                                               m_measured.secondary_voltages.value(curve, m_secondaries.value(curve)));
 }
 
 QStringList SweepJob::curveLabels() const

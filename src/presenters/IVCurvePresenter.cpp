@@ -93,6 +93,10 @@ void IVCurvePresenter::followSession()
 void IVCurvePresenter::updateTheme(const QString& theme)
 {
     m_view->updateTheme(theme);
+    // A family's colours depend on the theme; the plot has chosen them anew.
+    for (IVCurveData& curve : m_plotItems) {
+        curve.plot_colour = m_view->iv_curve_plot->curveColour(curve.plot_data_item);
+    }
 }
 
 void IVCurvePresenter::readConfig(QSettings& store)
@@ -150,10 +154,11 @@ QString IVCurvePresenter::curveLabel(int number, const QString& entered_label)
                              : entered + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')');
 }
 
-QString IVCurvePresenter::curveLabel(int number, const QString& entered_label, std::optional<double> secondary_voltage)
+QString IVCurvePresenter::curveLabel(int number, const QString& entered_label, std::optional<double> secondary_voltage,
+                                     int held_channel)
 {
     const QString label = curveLabel(number, entered_label);
-    return secondary_voltage ? label + models::IVSweepPlan::secondaryLabel(*secondary_voltage) : label;
+    return secondary_voltage ? label + models::IVSweepPlan::secondaryLabel(held_channel, *secondary_voltage) : label;
 }
 
 QColor IVCurvePresenter::curveColour(int number)
@@ -214,6 +219,8 @@ void IVCurvePresenter::startMeasurement()
     m_view->enableUI(false);
     m_stepped = settings.step_secondary;
     m_familyLabel = settings.plot_label;
+    m_familySize = static_cast<int>(m_job->curveCount());
+    m_heldChannel = models::IVSweepPlan::heldChannel(settings.voltage_source);
     m_familyNumbers.clear();
     // The first curve is there from the start, as a single sweep's always was.
     familyCurve(0, m_job->secondaryVoltages().constFirst());
@@ -261,16 +268,27 @@ void IVCurvePresenter::stopMeasurement()
     m_session.stopTask();
 }
 
-QString IVCurvePresenter::createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage)
+QString IVCurvePresenter::createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage,
+                                         int held_channel)
+{
+    return m_plotItems.value(addCurve(entered_label, secondary_voltage, held_channel, -1, 0)).plot_label;
+}
+
+int IVCurvePresenter::addCurve(const QString& entered_label, std::optional<double> secondary_voltage, int held_channel,
+                               int family_index, int family_size)
 {
     const int number = ++m_plotNumber;
     IVCurveData curve;
-    curve.plot_label = curveLabel(number, entered_label, secondary_voltage);
+    curve.plot_label = curveLabel(number, entered_label, secondary_voltage, held_channel);
     curve.secondary_voltage = secondary_voltage;
-    curve.plot_colour = curveColour(number);
-    curve.plot_data_item = m_view->iv_curve_plot->addPlot(curve.plot_label, curve.plot_colour);
+    curve.held_channel = held_channel;
+    IVCurvePlotView* plot = m_view->iv_curve_plot;
+    curve.plot_data_item = family_index < 0
+                               ? plot->addPlot(curve.plot_label, curveColour(number), held_channel)
+                               : plot->addFamilyPlot(curve.plot_label, family_index, family_size, held_channel);
+    curve.plot_colour = plot->curveColour(curve.plot_data_item);
     m_plotItems.insert(number, curve);
-    return curve.plot_label;
+    return number;
 }
 
 void IVCurvePresenter::updatePlot(const models::IVCurveMap& data)
@@ -287,8 +305,9 @@ void IVCurvePresenter::updatePlot(const models::IVCurveMap& data)
 int IVCurvePresenter::familyCurve(int index, double secondary_voltage)
 {
     while (m_familyNumbers.size() <= index) {
-        createPlotItem(m_familyLabel, m_stepped ? std::optional<double>(secondary_voltage) : std::nullopt);
-        m_familyNumbers << m_plotNumber;
+        const int next = static_cast<int>(m_familyNumbers.size());
+        m_familyNumbers << (m_stepped ? addCurve(m_familyLabel, secondary_voltage, m_heldChannel, next, m_familySize)
+                                      : addCurve(m_familyLabel, std::nullopt, m_heldChannel, -1, 0));
     }
     m_sweepNumber = m_familyNumbers.at(index);
     return m_sweepNumber;
@@ -501,13 +520,13 @@ void IVCurvePresenter::relabelMeasurement(const QStringList& labels)
         const IVCurveData& curve = m_plotItems[number];
         QString label = curve.plot_label;
         if (curve.secondary_voltage) {
-            label.chop(models::IVSweepPlan::secondaryLabel(*curve.secondary_voltage).size());
+            label.chop(models::IVSweepPlan::secondaryLabel(curve.held_channel, *curve.secondary_voltage).size());
         }
         const qsizetype open = label.lastIndexOf(QLatin1Char('('));
         const QString offered = open < 0 ? label : label.left(open).trimmed();
         const QString answer = m_view->getNewLabel(offered).trimmed();
         if (!answer.isEmpty()) {
-            m_plotItems[number].plot_label = curveLabel(number, answer, curve.secondary_voltage);
+            m_plotItems[number].plot_label = curveLabel(number, answer, curve.secondary_voltage, curve.held_channel);
         }
     }
     m_view->iv_curve_plot->setLegendContents(curveList());
@@ -566,25 +585,50 @@ void IVCurvePresenter::addLoadedCurves(const QString& path, const QList<IVCurveF
     // curve gets a number of its own, so only the user's part is kept.
     static const QRegularExpression numbered(QStringLiteral(R"(^(.*?)\s*\(\d+\)$)"));
     static const QRegularExpression generated(QStringLiteral(R"(^Measurement \d+$)"));
-    // A family's curve keeps its secondary voltage, which the label ends in.
-    static const QRegularExpression family(QStringLiteral(R"(^(.*) \(V2 = (-?\d+\.\d{3}) V\)$)"));
-    for (const IVCurveFile::Curve& loaded : curves) {
-        QString entered = loaded.label.trimmed();
+    struct Parsed {
+        QString entered;
         std::optional<double> secondary;
-        if (const QRegularExpressionMatch step = family.match(entered); step.hasMatch()) {
-            entered = step.captured(1).trimmed();
-            secondary = step.captured(2).toDouble();
+        int held_channel = 0;
+    };
+    QList<Parsed> parsed;
+    for (const IVCurveFile::Curve& loaded : curves) {
+        Parsed curve{loaded.label.trimmed(), std::nullopt, 0};
+        // A family's curve keeps its secondary voltage, which the label ends in, and the
+        // channel that held it where the label names one.
+        if (const auto family = models::IVSweepPlan::splitSecondaryLabel(curve.entered)) {
+            curve.entered = family->label.trimmed();
+            curve.secondary = family->secondary_voltage;
+            curve.held_channel = family->held_channel;
         }
-        const QRegularExpressionMatch match = numbered.match(entered);
+        const QRegularExpressionMatch match = numbered.match(curve.entered);
         if (match.hasMatch()) {
-            entered = match.captured(1);
-        } else if (generated.match(entered).hasMatch()) {
-            entered.clear();
+            curve.entered = match.captured(1);
+        } else if (generated.match(curve.entered).hasMatch()) {
+            curve.entered.clear();
         }
-        createPlotItem(entered, secondary);
-        IVCurveData& curve = m_plotItems[m_plotNumber];
-        curve.iv_data = loaded.data;
-        m_view->iv_curve_plot->setCurveData(curve.plot_data_item, loaded.data);
+        parsed << curve;
+    }
+    // Neighbouring curves of one label and held channel, each at a secondary voltage, were a
+    // family when they were saved, and are coloured as one again.
+    for (qsizetype first = 0; first < parsed.size();) {
+        qsizetype end = first + 1;
+        if (parsed.at(first).secondary) {
+            while (end < parsed.size() && parsed.at(end).secondary &&
+                   parsed.at(end).entered == parsed.at(first).entered &&
+                   parsed.at(end).held_channel == parsed.at(first).held_channel) {
+                ++end;
+            }
+        }
+        for (qsizetype k = first; k < end; ++k) {
+            const Parsed& curve = parsed.at(k);
+            const int number = curve.secondary ? addCurve(curve.entered, curve.secondary, curve.held_channel,
+                                                          static_cast<int>(k - first), static_cast<int>(end - first))
+                                               : addCurve(curve.entered, std::nullopt, 0, -1, 0);
+            IVCurveData& made = m_plotItems[number];
+            made.iv_data = curves.at(k).data;
+            m_view->iv_curve_plot->setCurveData(made.plot_data_item, made.iv_data);
+        }
+        first = end;
     }
     emit message_signal(
         tr("Loaded %n IV curve(s) from %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));

@@ -68,10 +68,12 @@ public:
     const QString& startPath() const { return m_startPath; }
     // The numbers of the curves with these labels, in curve order.
     QList<int> getSelectedPlotNumbers(const QStringList& labels) const;
-    // Label and colour of curve n; a family's curve also names its secondary voltage:
-    // "{label} (V2 = 0.500 V)".
+    // Label and colour of curve n; a family's curve also names its secondary voltage and the
+    // channel that held it: "{label} (SMU 2 = 0.500 V)". The colour is a single sweep's: a
+    // family's curves take theirs from the family palette (FamilyPalette).
     static QString curveLabel(int number, const QString& entered_label);
-    static QString curveLabel(int number, const QString& entered_label, std::optional<double> secondary_voltage);
+    static QString curveLabel(int number, const QString& entered_label, std::optional<double> secondary_voltage,
+                              int held_channel);
     static QColor curveColour(int number);
 
 public slots:
@@ -79,7 +81,8 @@ public slots:
     // Cancel: the sweep ends at its next check and keeps what it measured.
     void stopMeasurement();
 
-    QString createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage = std::nullopt);
+    QString createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage = std::nullopt,
+                           int held_channel = 0);
     void updatePlot(const models::IVCurveMap& data);
     // One point more of the running family: a curve of its own for each secondary voltage.
     void updateFamily(const models::IVCurveUpdate& update);
@@ -125,6 +128,10 @@ private:
     QString handOverText() const;
     // The number of the running family's curve `index`, made when its first point comes.
     int familyCurve(int index, double secondary_voltage);
+    // Makes curve n and returns n. A curve of a family (index from 0 of `family_size`
+    // curves) is coloured from the family palette; any other, index -1, by its number.
+    int addCurve(const QString& entered_label, std::optional<double> secondary_voltage, int held_channel,
+                 int family_index, int family_size);
 
     IVCurveView* m_view;
     models::UnitSession& m_session;
@@ -136,10 +143,13 @@ private:
     bool m_stopRequested = false;
     bool m_gotResult = false;
     int m_sweepNumber = 0;
-    // Of the running family: the curve numbers so far, the label typed, whether it steps.
+    // Of the running family: the curve numbers so far, the label typed, whether it steps,
+    // how many curves it has, the channel that holds the secondary voltage.
     QList<int> m_familyNumbers;
     QString m_familyLabel;
     bool m_stepped = false;
+    int m_familySize = 1;
+    int m_heldChannel = 0;
     IVSweepProgress m_progress;
     QElapsedTimer m_sweepClock;
     // The running sweep; gone once its last report has arrived.

@@ -49,6 +49,8 @@ MenuBarView::MenuBarView(QWidget* parent)
     const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
     exit_action->setShortcuts(quit.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quit);
     describe(theme_action, tr("Toggle theme"), tr("Toggle between light and dark theme."));
+    // Taken by nothing else in the window (Ctrl+L, Ctrl+O, Ctrl+C, Ctrl+Q and Delete are).
+    theme_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     describe(manual_action, tr("&User Manual"), tr("Open a browser to view the user manual."));
     describe(update_action, tr("Check for Updates"), tr("Check for updates to the software."));
     describe(start_up_action, tr("Check for Updates on Startup"),

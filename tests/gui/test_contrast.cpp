@@ -5,7 +5,9 @@
 // the lines of a plot need 3:1 against what is next to them. Disabled controls are exempt
 // but must still be seen, dimmer than when enabled.
 
+#include "KelvraPlotWidgets/FastLineCurve.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
+#include "KelvraWidgets/FamilyPalette.h"
 #include "KelvraWidgets/OSRComboBox.h"
 #include "KelvraWidgets/OutputLCD.h"
 #include "KelvraWidgets/RGIconToggleButton.h"
@@ -19,6 +21,7 @@
 #include "views/front_panel/ComplianceLabel.h"
 #include "views/front_panel/SmuPanelView.h"
 #include "views/iv_curve/IVCurveControlView.h"
+#include "views/iv_curve/IVCurvePlotView.h"
 #include "views/iv_curve/IVCurveSettingView.h"
 
 #include <QAbstractSpinBox>
@@ -37,6 +40,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -418,6 +422,33 @@ Figure plot(const QString& theme, bool grid)
     return {reached(lines, area, background, 200), QStringLiteral("grid against %1").arg(background.name())};
 }
 
+// One curve of a family's colour on the IV plot, against the plot's background: its line and
+// markers, with the legend hidden so that only the curve is measured.
+Figure familyCurve(const QString& theme, int index)
+{
+    Stage stage;
+    auto* view = new IVCurvePlotView;
+    view->setPlotColours(theme);
+    view->setLegendShown(false);
+    view->plot->showGrid(false, false);
+    models::IVCurveMap data;
+    for (int k = 0; k <= 40; ++k) {
+        data.append(0.025 * k, 1e-3 * std::sin(0.1 * k));
+    }
+    FastLineCurve* curve = view->addFamilyPlot(QStringLiteral("Family"), index, FamilyPalette::DISTINCT_COLOURS, 2);
+    view->setCurveData(curve, data);
+    if (!stage.show(view, QSize(800, 600))) {
+        return {};
+    }
+    view->plot->replot();
+    const QImage image = stage.shot();
+    // Inside the frame, clear of the axes.
+    const QRect area = stage.rectOf(view->plot, view->plot->axisRect()->rect().adjusted(4, 4, -4, -4));
+    const QColor background = commonest(image, area);
+    return {reached(image, area, background, 200),
+            QStringLiteral("%1 against %2").arg(view->curveColour(curve).name(), background.name())};
+}
+
 Figure measure(const QString& theme, const QString& control, const QString& state)
 {
     const bool on = state == QLatin1String("on");
@@ -449,6 +480,9 @@ Figure measure(const QString& theme, const QString& control, const QString& stat
     if (control == QLatin1String("plot")) {
         return plot(theme, state == QLatin1String("grid"));
     }
+    if (control == QLatin1String("family curve")) {
+        return familyCurve(theme, state.toInt() - 1);
+    }
     return {0.0, QStringLiteral("no such control")};
 }
 
@@ -468,6 +502,8 @@ private slots:
     void statesReachTheirFigure();
     void disabledControlsStayVisible_data();
     void disabledControlsStayVisible();
+    void familyColoursStandApartInOrder_data();
+    void familyColoursStandApartInOrder();
 };
 
 void TestContrast::statesReachTheirFigure_data()
@@ -510,6 +546,11 @@ void TestContrast::statesReachTheirFigure_data()
             QTest::addRow("%s %s %s", theme, row.control, row.state)
                 << QString::fromLatin1(theme) << QString::fromLatin1(row.control) << QString::fromLatin1(row.state)
                 << row.figure;
+        }
+        // Every colour of the family palette is a line of a plot.
+        for (int index = 1; index <= FamilyPalette::DISTINCT_COLOURS; ++index) {
+            QTest::addRow("%s family curve %d", theme, index)
+                << QString::fromLatin1(theme) << QStringLiteral("family curve") << QString::number(index) << partFigure;
         }
     }
 }
@@ -562,6 +603,167 @@ void TestContrast::disabledControlsStayVisible()
                              .arg(enabled.ratio, 0, 'f', 2);
     QVERIFY2(disabled.ratio >= 1.5, qPrintable(disabled.detail));
     QVERIFY2(disabled.ratio < enabled.ratio * 0.8, qPrintable(enabled.detail));
+}
+
+namespace {
+
+struct Lab {
+    double l;
+    double a;
+    double b;
+};
+
+double labF(double t)
+{
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+}
+
+// CIELAB (D65) of linear RGB.
+Lab labOfLinear(const std::array<double, 3>& rgb)
+{
+    const double x = (0.4124564 * rgb[0] + 0.3575761 * rgb[1] + 0.1804375 * rgb[2]) / 0.95047;
+    const double y = 0.2126729 * rgb[0] + 0.7151522 * rgb[1] + 0.0721750 * rgb[2];
+    const double z = (0.0193339 * rgb[0] + 0.1191920 * rgb[1] + 0.9503041 * rgb[2]) / 1.08883;
+    return {116.0 * labF(y) - 16.0, 500.0 * (labF(x) - labF(y)), 200.0 * (labF(y) - labF(z))};
+}
+
+// How a colour looks to a reader with no red, green or blue cones (Machado, Oliveira and
+// Fernandes 2009, severity 1), or as it is ("none").
+Lab seenAs(const QColor& colour, const QString& vision)
+{
+    std::array<double, 3> linear = {channel(colour.red()), channel(colour.green()), channel(colour.blue())};
+    using Matrix = std::array<std::array<double, 3>, 3>;
+    static const QHash<QString, Matrix> matrices = {
+        {QStringLiteral("protan"),
+         Matrix{{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+        {QStringLiteral("deutan"),
+         Matrix{{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+        {QStringLiteral("tritan"),
+         Matrix{{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+    };
+    if (matrices.contains(vision)) {
+        const Matrix& m = matrices[vision];
+        std::array<double, 3> seen{};
+        for (size_t row = 0; row < 3; ++row) {
+            seen[row] = std::clamp(m[row][0] * linear[0] + m[row][1] * linear[1] + m[row][2] * linear[2], 0.0, 1.0);
+        }
+        linear = seen;
+    }
+    return labOfLinear(linear);
+}
+
+double radians(double degrees)
+{
+    return degrees * M_PI / 180.0;
+}
+
+// CIEDE2000 colour difference (Sharma, Wu and Dalal 2005).
+double deltaE2000(const Lab& first, const Lab& second)
+{
+    const double c1 = std::hypot(first.a, first.b);
+    const double c2 = std::hypot(second.a, second.b);
+    const double meanC7 = std::pow((c1 + c2) / 2.0, 7.0);
+    const double g = 0.5 * (1.0 - std::sqrt(meanC7 / (meanC7 + std::pow(25.0, 7.0))));
+    const double a1 = (1.0 + g) * first.a;
+    const double a2 = (1.0 + g) * second.a;
+    const double cp1 = std::hypot(a1, first.b);
+    const double cp2 = std::hypot(a2, second.b);
+    const auto hue = [](double b, double a) {
+        const double h = std::atan2(b, a) * 180.0 / M_PI;
+        return h < 0.0 ? h + 360.0 : h;
+    };
+    const double h1 = cp1 == 0.0 ? 0.0 : hue(first.b, a1);
+    const double h2 = cp2 == 0.0 ? 0.0 : hue(second.b, a2);
+    double dh = 0.0;
+    if (cp1 * cp2 != 0.0) {
+        dh = h2 - h1;
+        dh += dh > 180.0 ? -360.0 : (dh < -180.0 ? 360.0 : 0.0);
+    }
+    const double dL = second.l - first.l;
+    const double dC = cp2 - cp1;
+    const double dH = 2.0 * std::sqrt(cp1 * cp2) * std::sin(radians(dh / 2.0));
+    const double meanL = (first.l + second.l) / 2.0;
+    const double meanCp = (cp1 + cp2) / 2.0;
+    double meanH = h1 + h2;
+    if (cp1 * cp2 != 0.0) {
+        meanH = std::fabs(h1 - h2) <= 180.0 ? (h1 + h2) / 2.0
+                                            : (h1 + h2 < 360.0 ? (h1 + h2 + 360.0) / 2.0 : (h1 + h2 - 360.0) / 2.0);
+    }
+    const double t = 1.0 - 0.17 * std::cos(radians(meanH - 30.0)) + 0.24 * std::cos(radians(2.0 * meanH)) +
+                     0.32 * std::cos(radians(3.0 * meanH + 6.0)) - 0.20 * std::cos(radians(4.0 * meanH - 63.0));
+    const double dTheta = 30.0 * std::exp(-std::pow((meanH - 275.0) / 25.0, 2.0));
+    const double meanCp7 = std::pow(meanCp, 7.0);
+    const double rc = 2.0 * std::sqrt(meanCp7 / (meanCp7 + std::pow(25.0, 7.0)));
+    const double sl = 1.0 + 0.015 * std::pow(meanL - 50.0, 2.0) / std::sqrt(20.0 + std::pow(meanL - 50.0, 2.0));
+    const double sc = 1.0 + 0.045 * meanCp;
+    const double sh = 1.0 + 0.015 * meanCp * t;
+    const double rt = -std::sin(radians(2.0 * dTheta)) * rc;
+    return std::sqrt(std::pow(dL / sl, 2.0) + std::pow(dC / sc, 2.0) + std::pow(dH / sh, 2.0) +
+                     rt * (dC / sc) * (dH / sh));
+}
+
+}  // namespace
+
+void TestContrast::familyColoursStandApartInOrder_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("count");
+    for (const char* theme : {"light", "dark"}) {
+        for (int count : {2, 3, 4, 5, 6, 7, 12, 101}) {
+            QTest::addRow("%s, %d curves", theme, count) << QString::fromLatin1(theme) << count;
+        }
+    }
+}
+
+// The family palette as numbers: neighbours at least 15 apart in CIEDE2000 (a family of up
+// to six), still apart for readers with a colour deficiency, lightness rising with the curve
+// (so the order reads in any vision) and 3:1 against the plot background for every size.
+void TestContrast::familyColoursStandApartInOrder()
+{
+    QFETCH(QString, theme);
+    QFETCH(int, count);
+    // The measure itself, on pairs of its authors' table.
+    QVERIFY(std::fabs(deltaE2000({50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}) - 2.0425) < 1e-4);
+    QVERIFY(std::fabs(deltaE2000({50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}) - 27.1492) < 1e-4);
+    QVERIFY(std::fabs(deltaE2000({2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}) - 0.9082) < 1e-4);
+    applyTheme(theme);
+    const QPalette palette = QApplication::palette();
+    const QColor background = palette.color(theme == QLatin1String("dark") ? QPalette::Dark : QPalette::Light);
+    const QList<QColor> colours = FamilyPalette::colours(count, theme);
+    QCOMPARE(colours.size(), qsizetype{count});
+    double closest = 1e9;
+    double closestDeficient = 1e9;
+    for (qsizetype k = 0; k < colours.size(); ++k) {
+        const QColor& colour = colours.at(k);
+        QVERIFY2(contrast(colour, background) >= partFigure,
+                 qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                .arg(colour.name(), background.name())
+                                .arg(contrast(colour, background), 0, 'f', 2)));
+        if (k == 0) {
+            continue;
+        }
+        const QColor& before = colours.at(k - 1);
+        // Each step of the palette is a clear step of lightness; a larger family's steps are
+        // smaller, and only the rounding to 8-bit colour may undo one of them a little.
+        const double rise = seenAs(colour, QStringLiteral("none")).l - seenAs(before, QStringLiteral("none")).l;
+        QVERIFY2(count <= FamilyPalette::DISTINCT_COLOURS ? rise >= 5.0 : rise > -0.5,
+                 qPrintable(QStringLiteral("%1 after %2: %3").arg(colour.name(), before.name()).arg(rise)));
+        closest = std::min(closest,
+                           deltaE2000(seenAs(before, QStringLiteral("none")), seenAs(colour, QStringLiteral("none"))));
+        for (const QString& vision : {QStringLiteral("protan"), QStringLiteral("deutan"), QStringLiteral("tritan")}) {
+            closestDeficient = std::min(closestDeficient, deltaE2000(seenAs(before, vision), seenAs(colour, vision)));
+        }
+    }
+    qInfo().noquote() << QStringLiteral("closest neighbours: %1, as a colour-deficient reader sees them: %2")
+                             .arg(closest, 0, 'f', 1)
+                             .arg(closestDeficient, 0, 'f', 1);
+    if (count <= FamilyPalette::DISTINCT_COLOURS) {
+        QVERIFY(closest >= 15.0);
+        QVERIFY(closestDeficient >= 6.0);
+    }
+    const double span =
+        seenAs(colours.constLast(), QStringLiteral("none")).l - seenAs(colours.constFirst(), QStringLiteral("none")).l;
+    QVERIFY2(span >= 30.0, qPrintable(QString::number(span)));
 }
 
 QTEST_MAIN(TestContrast)

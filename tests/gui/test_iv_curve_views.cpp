@@ -1,8 +1,11 @@
 #include "KelvraPlotWidgets/CustomisableLegend.h"
 #include "KelvraPlotWidgets/FastLineCurve.h"
+#include "KelvraPlotWidgets/LegendKeyItem.h"
 #include "KelvraPlotWidgets/PlotContextMenu.h"
+#include "KelvraPlotWidgets/RichLegendItem.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
 #include "KelvraWidgets/AutoSizeControlButton.h"
+#include "KelvraWidgets/FamilyPalette.h"
 #include "KelvraWidgets/OSRComboBox.h"
 #include "KelvraWidgets/RangeComboBox.h"
 #include "KelvraWidgets/Themes.h"
@@ -31,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using widgettext::entries;
 
 namespace {
@@ -44,6 +49,52 @@ IVCurveList threeCurves(IVCurvePlotView& plot)
         curves << IVCurveListEntry{plot.addPlot(label, colour), label, colour};
     }
     return curves;
+}
+
+// A transistor's output curves: the drain swept from 0 to 5 V at gate voltages from 2.8 V up
+// by 0.2 V, the drain current rising steeply and then flattening.
+models::IVCurveMap outputCurve(double gate)
+{
+    models::IVCurveMap curve;
+    const double overdrive = gate - 2.6;
+    for (int k = 0; k <= 50; ++k) {
+        const double drain = 0.1 * k;
+        const double linear = 2.0 * overdrive * drain - drain * drain;
+        const double saturated = overdrive * overdrive * (1.0 + 0.02 * drain);
+        curve.append(drain, 0.5e-3 * (drain < overdrive ? linear : saturated));
+    }
+    return curve;
+}
+
+// Its transfer curves: the gate swept from 0 to 3 V at drain voltages from 0.1 V up by 0.5 V,
+// the gate's leakage as the curve and the drain current, recorded, as the dashed one.
+models::IVCurveMap transferCurve(double drain)
+{
+    models::IVCurveMap curve;
+    for (int k = 0; k <= 60; ++k) {
+        const double gate = 0.05 * k;
+        const double overdrive = gate - 0.8;
+        const double below = 1e-9 * std::exp(overdrive / 0.06);
+        const double above = 0.5e-3 * std::min(overdrive * overdrive, 2.0 * overdrive * drain) + 1e-9;
+        curve.append(gate, 1e-10 + 2e-9 * gate * gate);
+        curve.appendSecondary(drain, overdrive < 0.0 ? below : std::max(above, 1e-9));
+    }
+    return curve;
+}
+
+void applyTheme(const QString& theme)
+{
+    if (theme == QLatin1String("dark")) {
+        applyDarkTheme(*qApp);
+    } else {
+        applyLightTheme(*qApp);
+    }
+}
+
+QImage shot(SingleYPlot* plot)
+{
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    return plot->toPixmap(plot->width(), plot->height(), 1.0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -143,15 +194,25 @@ private slots:
             QVERIFY2(widget->focusPolicy() & Qt::TabFocus, widget->metaObject()->className());
         }
         // Start, Cancel, ten settings fields (hysteresis as two), the secondary voltage's Step
-        // and the secondary current's box, three curve buttons, the plot. The secondary
+        // and the secondary current's box, four curve buttons, the plot. The secondary
         // start, end and step stay hidden until Step is ticked.
-        QCOMPARE(focusable, 2 + 13 + 3 + 1);
+        QCOMPARE(focusable, 2 + 13 + 4 + 1);
         QCOMPARE(view.iv_curve_control->setting_view->step_v_spinbox->accessibleName(), QStringLiteral("Voltage Step"));
         QCOMPARE(view.iv_curve_control->setting_view->step_v_spinbox->toolTip(),
                  QStringLiteral("The voltage step to use between the start and end voltage."));
         QCOMPARE(view.iv_curve_control->utility_view->save_button->accessibleName(),
                  QStringLiteral("Select IV data to save to file."));
+        QCOMPARE(view.iv_curve_control->utility_view->load_button->accessibleName(),
+                 QStringLiteral("Load curves saved from this tab (Ctrl+O on the plot)."));
         QCOMPARE(view.iv_curve_plot->plot->accessibleName(), QStringLiteral("IV Curves"));
+        // The plot menu's own entries say what they do too.
+        for (QAction* action : view.iv_curve_plot->plot->contextMenu()->actions()) {
+            if (!action->isSeparator() && action->menu() == nullptr &&
+                action != view.iv_curve_plot->plot->contextMenu()->viewAllAction()) {
+                QVERIFY2(!action->toolTip().isEmpty() && action->toolTip() != action->text(),
+                         qPrintable(action->text()));
+            }
+        }
         QCOMPARE(view.iv_curve_control->button_view->progress_bar->accessibleName(), QStringLiteral("Sweep progress"));
     }
 
@@ -222,6 +283,23 @@ private slots:
         QCOMPARE(selected.constFirst().constFirst().toStringList(),
                  single ? QStringList{"Measurement 1"} : (QStringList{"Measurement 1", "Measurement 3"}));
         QVERIFY(!dialog->isVisible());
+    }
+
+    // A label of a hundred thousand characters: the list holds it whole, and the dialog
+    // stays the size of a dialog.
+    void aHugeLabelStaysInsideTheCurveList()
+    {
+        IVCurvePlotView plot;
+        const QString huge = QStringLiteral("Long ") + QString(100000, QLatin1Char('L'));
+        IVCurveList curves = threeCurves(plot);
+        curves << IVCurveListEntry{plot.addPlot(huge, Qt::blue), huge, Qt::blue};
+        auto* dialog = new IVCurveSelectionView(nullptr, curves, 1);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->list_widget->item(3)->text(), huge);
+        QVERIFY(dialog->list_widget->item(3)->toolTip().contains(QStringLiteral("Long LLL")));
+        QVERIFY(dialog->width() < 1200);
+        dialog->close();
     }
 
     void cancelEmitsNothing()
@@ -343,6 +421,329 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(IVCurveLogTicker::siText(value, QStringLiteral("A")), text);
+    }
+
+    // Loading has a button of its own beside the curve buttons; the plot menu keeps its entry.
+    void loadButtonLoadsAsTheMenuEntryDoes()
+    {
+        IVCurveView view;
+        view.setEnabled(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy load(view.iv_curve_plot->load_curves_action, &QAction::triggered);
+        AutoSizeControlButton* button = view.iv_curve_control->utility_view->load_button;
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(load.count(), 1);
+        QVERIFY(view.iv_curve_plot->plot->contextMenu()->actions().contains(view.iv_curve_plot->load_curves_action));
+        QVERIFY(!button->icon().isNull());
+    }
+
+    // A family drawn as the tab draws it, in both themes: no pixel of the legend changes when
+    // the curves are drawn under it, and its labels are there to read. The curves run
+    // through every corner, so the legend must hide what is behind it.
+    void legendNeverHidesBehindOrUnderCurves_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("kind");
+        for (const char* theme : {"light", "dark"}) {
+            for (const char* kind : {"output family", "transfer family on Log |I|", "single sweeps on Log |I|"}) {
+                QTest::addRow("%s %s", theme, kind) << QString::fromLatin1(theme) << QString::fromLatin1(kind);
+            }
+        }
+    }
+
+    void legendNeverHidesBehindOrUnderCurves()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, kind);
+        applyTheme(theme);
+        IVCurvePlotView view;
+        view.setPlotColours(theme);
+        view.resize(900, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        int entries = 0;
+        if (kind.startsWith(QLatin1String("single"))) {
+            models::IVCurveMap diode;
+            models::IVCurveMap resistor;
+            for (int k = 0; k <= 50; ++k) {
+                diode.append(0.02 * k, 1e-14 * (std::exp(0.02 * k / 0.04) - 1.0) + 1e-10);
+            }
+            for (int k = -10; k <= 10; ++k) {
+                resistor.append(0.1 * k, 0.1 * k / 2200.0 + (k == 0 ? 1e-10 : 0.0));
+            }
+            view.setCurveData(view.addPlot(QStringLiteral("Diode (1)"), QColor::fromHsv(36, 255, 200)), diode);
+            view.setCurveData(view.addPlot(QStringLiteral("2.2 k\u03A9 (2)"), QColor::fromHsv(72, 255, 200)), resistor);
+            view.setLogCurrent(true);
+            entries = 2;
+        } else {
+            const bool transfer = kind.startsWith(QLatin1String("transfer"));
+            const int count = transfer ? 3 : 5;
+            for (int c = 0; c < count; ++c) {
+                const double stepped = transfer ? 0.1 + 0.5 * c : 2.8 + 0.2 * c;
+                const QString label = QStringLiteral("%1 (%2) (SMU %3 = %4 V)")
+                                          .arg(transfer ? QLatin1String("Transfer") : QLatin1String("Output"))
+                                          .arg(c + 1)
+                                          .arg(transfer ? 1 : 2)
+                                          .arg(stepped, 0, 'f', 3);
+                FastLineCurve* curve = view.addFamilyPlot(label, c, count, transfer ? 1 : 2);
+                view.setCurveData(curve, transfer ? transferCurve(stepped) : outputCurve(stepped));
+            }
+            if (transfer) {
+                view.setShowSecondary(true);
+                view.setLogCurrent(true);
+            }
+            entries = count + (transfer ? 1 : 0);
+        }
+        SingleYPlot* plot = view.plot;
+        // The curves on a layer of their own, just where they were drawn, so that they can be
+        // left out of a second picture and nothing else changes.
+        plot->addLayer(QStringLiteral("curves"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+        for (int i = 0; i < plot->plottableCount(); ++i) {
+            plot->plottable(i)->setLayer(QStringLiteral("curves"));
+        }
+        const QImage drawn = shot(plot);
+        plot->layer(QStringLiteral("curves"))->setVisible(false);
+        const QImage bare = shot(plot);
+        plot->layer(QStringLiteral("curves"))->setVisible(true);
+
+        const QRect box = view.legend->outerRect();
+        QVERIFY(plot->axisRect()->rect().contains(box));
+        QCOMPARE(view.legend->shownEntryCount(), entries);
+        const QColor background = plot->backgroundColour();
+        int textPixels = 0;
+        int crossed = 0;
+        for (int y = box.top() + 1; y < box.bottom(); ++y) {
+            for (int x = box.left() + 1; x < box.right(); ++x) {
+                textPixels += bare.pixelColor(x, y) != background ? 1 : 0;
+                crossed += drawn.pixel(x, y) != bare.pixel(x, y) ? 1 : 0;
+            }
+        }
+        qInfo().noquote() << QStringLiteral("legend %1x%2 at %3,%4: %5 pixels of text and samples, %6 crossed")
+                                 .arg(box.width())
+                                 .arg(box.height())
+                                 .arg(box.x())
+                                 .arg(box.y())
+                                 .arg(textPixels)
+                                 .arg(crossed);
+        QVERIFY(textPixels > 300 * entries);
+        QCOMPARE(crossed, 0);
+        applyLightTheme(*qApp);
+    }
+
+    // The legend takes the corner where the data leaves room, and moves when the data comes.
+    void legendTakesTheCornerTheDataLeavesFree()
+    {
+        IVCurvePlotView view;
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        FastLineCurve* curve = view.addPlot(QStringLiteral("Diode (1)"), Qt::red);
+        // Rising from bottom left to top right: the top left corner is free.
+        models::IVCurveMap rising;
+        for (int k = 0; k <= 40; ++k) {
+            rising.append(0.025 * k, 1e-3 * std::pow(0.025 * k, 3.0));
+        }
+        view.setCurveData(curve, rising);
+        shot(view.plot);
+        QCOMPARE(view.legend->corner(), CustomisableLegend::Corner::TopLeft);
+        // Falling from top left: the legend goes where nothing is drawn.
+        models::IVCurveMap falling;
+        for (int k = 0; k <= 40; ++k) {
+            falling.append(0.025 * k, 1e-3 * std::pow(1.0 - 0.025 * k, 3.0));
+        }
+        view.setCurveData(curve, falling);
+        shot(view.plot);
+        QCOMPARE(view.legend->corner(), CustomisableLegend::Corner::TopRight);
+    }
+
+    void legendCanBeHiddenFromThePlotMenu()
+    {
+        IVCurvePlotView view;
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCurveData(view.addPlot(QStringLiteral("Measurement 1"), Qt::red), outputCurve(3.4));
+        QVERIFY(view.plot->contextMenu()->actions().contains(view.legend_action));
+        QVERIFY(view.legend_action->isChecked());
+        const QImage shown = shot(view.plot);
+        view.legend_action->trigger();
+        QVERIFY(!view.legendShown());
+        const QImage hidden = shot(view.plot);
+        const QRect box = view.legend->outerRect();
+        int changed = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                changed += shown.pixel(x, y) != hidden.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QVERIFY(changed > 100);
+        view.setLegendShown(true);
+        QVERIFY(view.legend_action->isChecked());
+    }
+
+    // The dashed secondary currents: one entry naming the channel whose current they show,
+    // or one per curve when asked; a curve of a file that does not say names no channel.
+    void dashedCurvesHaveLegendEntries()
+    {
+        IVCurvePlotView view;
+        QList<FastLineCurve*> curves;
+        for (int c = 0; c < 3; ++c) {
+            curves << view.addFamilyPlot(QStringLiteral("T (%1) (SMU 1 = 0.%2 V)").arg(c + 1).arg(c), c, 3, 1);
+            view.setCurveData(curves.constLast(), transferCurve(0.1 * c));
+        }
+        const auto labels = [&view] {
+            QStringList result;
+            for (int i = 0; i < view.legend->entryCount(); ++i) {
+                if (RichLegendItem* entry = view.legend->entry(i)) {
+                    result << entry->label();
+                } else if (auto* key = qobject_cast<LegendKeyItem*>(view.legend->item(i))) {
+                    result << QStringLiteral("key: ") + key->label();
+                }
+            }
+            return result;
+        };
+        QCOMPARE(labels().size(), 3);
+        view.setShowSecondary(true);
+        QCOMPARE(labels(), (QStringList{"T (1) (SMU 1 = 0.0 V)", "T (2) (SMU 1 = 0.1 V)", "T (3) (SMU 1 = 0.2 V)",
+                                        "key: dashed: SMU 1 current"}));
+        auto* key = qobject_cast<LegendKeyItem*>(view.legend->item(3));
+        QCOMPARE(key->style(), Qt::DashLine);
+        QCOMPARE(key->textColor(), view.legend->textColour());
+
+        QVERIFY(view.plot->contextMenu()->actions().contains(view.secondary_entries_action));
+        view.secondary_entries_action->trigger();
+        QCOMPARE(labels().mid(3),
+                 (QStringList{"T (1) (SMU 1 = 0.0 V): SMU 1 current", "T (2) (SMU 1 = 0.1 V): SMU 1 current",
+                              "T (3) (SMU 1 = 0.2 V): SMU 1 current"}));
+        QCOMPARE(view.legend->entry(3)->curve(), view.secondaryCurve(curves.at(0)));
+        view.setSecondaryEntryPerCurve(false);
+
+        FastLineCurve* loaded = view.addPlot(QStringLiteral("Old (4)"), Qt::blue, 0);
+        view.setCurveData(loaded, transferCurve(0.5));
+        QCOMPARE(labels().mid(4), (QStringList{"key: dashed: SMU 1 current", "key: dashed: secondary current"}));
+        // Relabelling from the curve list keeps the keys after the curves.
+        view.setLegendContents({{curves.at(1), QStringLiteral("Renamed (2)"), {}}});
+        QCOMPARE(labels().constFirst(), QStringLiteral("Renamed (2)"));
+        QCOMPARE(labels().size(), 6);
+        view.setShowSecondary(false);
+        QCOMPARE(labels().size(), 4);
+    }
+
+    // The linear axes leave room around the data, so that the end points and their markers
+    // stand clear of the frame.
+    void endPointsStandClearOfTheFrame()
+    {
+        IVCurvePlotView view;
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        FastLineCurve* curve = view.addPlot(QStringLiteral("R (1)"), Qt::red);
+        view.setCurveData(curve, models::IVCurveMap{{-1.0, 0.0, 1.0}, {-1e-3, 0.0, 1e-3}});
+        shot(view.plot);
+        const QRect area = view.plot->axisRect()->rect();
+        for (const double volts : {-1.0, 1.0}) {
+            const double x = view.plot->xAxis->coordToPixel(volts);
+            const double y = view.plot->yAxis->coordToPixel(volts * 1e-3);
+            QVERIFY2(std::min(x - area.left(), area.right() - x) >= 20, qPrintable(QString::number(x)));
+            QVERIFY2(std::min(y - area.top(), area.bottom() - y) >= 20, qPrintable(QString::number(y)));
+        }
+    }
+
+    // On Log |I| every decade shown is labelled, with minor ticks at 2 to 9 times it.
+    void logAxisLabelsEveryDecade()
+    {
+        IVCurvePlotView view;
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        FastLineCurve* curve = view.addPlot(QStringLiteral("Diode (1)"), Qt::red);
+        view.setCurveData(curve, models::IVCurveMap{{0.0, 0.5, 1.0}, {2e-11, 3e-7, 4e-3}});
+        view.setLogCurrent(true);
+        shot(view.plot);
+        const QVector<QString> labels = view.plot->yAxis->tickVectorLabels();
+        const QCPRange range = view.plot->yAxis->range();
+        QStringList shown;
+        for (qsizetype k = 0; k < labels.size(); ++k) {
+            const double tick = view.plot->yAxis->tickVector().at(k);
+            if (tick >= range.lower && tick <= range.upper) {
+                shown << labels.at(k);
+            }
+        }
+        // Ten decades fit in the range the data asks for (2 pA to 4 mA, with room around it).
+        QStringList decades;
+        for (int power = -13; power <= 0; ++power) {
+            const double tick = std::pow(10.0, power);
+            if (tick >= range.lower && tick <= range.upper) {
+                decades << IVCurveLogTicker::siText(tick, QStringLiteral("A"));
+            }
+        }
+        QCOMPARE(decades.size(), 10);
+        QCOMPARE(shown, decades);
+        QVector<double> ticks;
+        QVector<double> subTicks;
+        QVector<QString> texts;
+        view.plot->yAxis->ticker()->generate(QCPRange(1e-9, 1e-7), QLocale(), 'g', 6, ticks, &subTicks, &texts);
+        QVERIFY(subTicks.contains(2e-9) && subTicks.contains(9e-8));
+        QCOMPARE(subTicks.size(), 16);
+    }
+
+    void logTicksLeaveRoomForTheirLabels_data()
+    {
+        QTest::addColumn<double>("decades");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<int>("step");
+        QTest::newRow("eight decades on a tall axis") << 8.0 << 560.0 << 1;
+        QTest::newRow("thirty decades: every second") << 30.0 << 560.0 << 2;
+        QTest::newRow("a short axis") << 8.0 << 100.0 << 2;
+        QTest::newRow("no room at all") << 8.0 << 0.0 << 1;
+    }
+
+    void logTicksLeaveRoomForTheirLabels()
+    {
+        QFETCH(double, decades);
+        QFETCH(double, pixels);
+        QFETCH(int, step);
+        QCOMPARE(IVCurveLogTicker::decadeStep(decades, pixels, 23.0), step);
+    }
+
+    // Less than two decades: the ticks between are labelled instead, so the axis still reads.
+    void logAxisWithinADecade()
+    {
+        IVCurveLogTicker ticker(QStringLiteral("A"));
+        QVector<double> ticks;
+        QVector<QString> texts;
+        ticker.generate(QCPRange(2.5e-9, 4.5e-8), QLocale(), 'g', 6, ticks, nullptr, &texts);
+        QStringList inside;
+        for (qsizetype k = 0; k < ticks.size(); ++k) {
+            if (ticks.at(k) >= 2.5e-9 && ticks.at(k) <= 4.5e-8) {
+                inside << texts.at(k);
+            }
+        }
+        QCOMPARE(inside, (QStringList{"5 nA", "10 nA", "20 nA"}));
+    }
+
+    // A family's colours follow the theme; a single sweep's stay as they were given.
+    void familyColoursFollowTheTheme()
+    {
+        IVCurvePlotView view;
+        view.setPlotColours(QStringLiteral("light"));
+        FastLineCurve* single = view.addPlot(QStringLiteral("Measurement 1"), QColor::fromHsv(36, 255, 200));
+        QList<FastLineCurve*> family;
+        for (int c = 0; c < 4; ++c) {
+            family << view.addFamilyPlot(QStringLiteral("F (%1)").arg(c + 2), c, 4, 2);
+        }
+        for (const char* theme : {"light", "dark"}) {
+            view.setPlotColours(QLatin1String(theme));
+            QCOMPARE(view.curveColour(single), QColor::fromHsv(36, 255, 200));
+            for (int c = 0; c < 4; ++c) {
+                const QColor expected = FamilyPalette::colour(c, 4, QLatin1String(theme));
+                QCOMPARE(view.curveColour(family.at(c)), expected);
+                QCOMPARE(family.at(c)->pen().color(), expected);
+                QCOMPARE(family.at(c)->scatterStyle().brush().color(), expected);
+            }
+        }
     }
 
     void plotColoursFollowTheTheme()

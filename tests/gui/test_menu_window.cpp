@@ -121,6 +121,27 @@ private slots:
         window->close();
     }
 
+    // "Toggle theme" has a key of its own, taken by no other entry of the window.
+    void themeHasAKeyOfItsOwn()
+    {
+        auto window = makeWindow();
+        window->buildHiddenTabs();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QAction* theme = window->menuBarView()->theme_action;
+        const QKeySequence keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
+        QCOMPARE(theme->shortcut(), keys);
+        for (const QAction* action : window->findChildren<QAction*>()) {
+            QVERIFY2(action == theme || !action->shortcuts().contains(keys), qPrintable(action->text()));
+        }
+        const QString before = window->theme();
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(window->theme() != before);
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(window->theme(), before);
+        window->close();
+    }
+
     void startUpSettingRoundTrip()
     {
         {

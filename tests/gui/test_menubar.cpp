@@ -124,6 +124,7 @@ private slots:
                                                        nullptr, v.license_action, v.about_action}));
         QCOMPARE(v.exit_action->shortcut(), quitSequence());
         QCOMPARE(v.new_window_action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(v.theme_action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
         QVERIFY(v.start_up_action->isCheckable());
         QVERIFY(!v.start_up_action->isChecked());
         QVERIFY(v.search_action->isEnabled());

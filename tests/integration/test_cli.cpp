@@ -381,18 +381,23 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("lastRow");
 
+        // Each curve names the channel that held its voltage.
         QTest::newRow("no label")
             << QStringList{}
-            << "Measurement 1 (V2 = 0.000 V) Voltage (V),Measurement 1 (V2 = 0.000 V) Current (A),"
-               "Measurement 2 (V2 = 0.500 V) Voltage (V),Measurement 2 (V2 = 0.500 V) Current (A)"
+            << "Measurement 1 (SMU 2 = 0.000 V) Voltage (V),Measurement 1 (SMU 2 = 0.000 V) Current (A),"
+               "Measurement 2 (SMU 2 = 0.500 V) Voltage (V),Measurement 2 (SMU 2 = 0.500 V) Current (A)"
             << "0.5,0.0005,0.5,0.0005";
         QTest::newRow("a label and the secondary current")
             << QStringList{"--label", "R", "--secondary-current"}
-            << "R (V2 = 0.000 V) Voltage (V),R (V2 = 0.000 V) Current (A),"
-               "R (V2 = 0.000 V) Secondary Voltage (V),R (V2 = 0.000 V) Secondary Current (A),"
-               "R (V2 = 0.500 V) Voltage (V),R (V2 = 0.500 V) Current (A),"
-               "R (V2 = 0.500 V) Secondary Voltage (V),R (V2 = 0.500 V) Secondary Current (A)"
+            << "R (SMU 2 = 0.000 V) Voltage (V),R (SMU 2 = 0.000 V) Current (A),"
+               "R (SMU 2 = 0.000 V) Secondary Voltage (V),R (SMU 2 = 0.000 V) Secondary Current (A),"
+               "R (SMU 2 = 0.500 V) Voltage (V),R (SMU 2 = 0.500 V) Current (A),"
+               "R (SMU 2 = 0.500 V) Secondary Voltage (V),R (SMU 2 = 0.500 V) Secondary Current (A)"
             << "0.5,0.0005,0.0,0.0,0.5,0.0005,0.5,0.0005";
+        QTest::newRow("SMU 2 sweeps, SMU 1 holds") << QStringList{"--source", "2", "--label", "G"}
+                                                   << "G (SMU 1 = 0.000 V) Voltage (V),G (SMU 1 = 0.000 V) Current (A),"
+                                                      "G (SMU 1 = 0.500 V) Voltage (V),G (SMU 1 = 0.500 V) Current (A)"
+                                                   << "0.5,0.0005,0.5,0.0005";
     }
 
     void ivFamilyWritesOneBlockOfColumnsPerSecondaryVoltage()

@@ -1,6 +1,8 @@
 #include "KelvraPlotWidgets/CustomisableLegend.h"
+#include "KelvraPlotWidgets/LegendKeyItem.h"
 #include "KelvraPlotWidgets/RichLegendItem.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
+#include "KelvraWidgets/FamilyPalette.h"
 #include "KelvraWidgets/OSRComboBox.h"
 #include "KelvraWidgets/RangeComboBox.h"
 #include "KelvraWidgets/TimeSpinBox.h"
@@ -523,11 +525,11 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no label") << QString()
-                                  << QStringList{"Measurement 1", "Measurement 2 (V2 = 0.000 V)",
-                                                 "Measurement 3 (V2 = 0.500 V)", "Measurement 4 (V2 = 1.000 V)"};
+                                  << QStringList{"Measurement 1", "Measurement 2 (SMU 2 = 0.000 V)",
+                                                 "Measurement 3 (SMU 2 = 0.500 V)", "Measurement 4 (SMU 2 = 1.000 V)"};
         QTest::newRow("a label") << QStringLiteral("Gate")
-                                 << QStringList{"Measurement 1", "Gate (2) (V2 = 0.000 V)", "Gate (3) (V2 = 0.500 V)",
-                                                "Gate (4) (V2 = 1.000 V)"};
+                                 << QStringList{"Measurement 1", "Gate (2) (SMU 2 = 0.000 V)",
+                                                "Gate (3) (SMU 2 = 0.500 V)", "Gate (4) (SMU 2 = 1.000 V)"};
     }
 
     void aFamilyMakesOneNumberedCurvePerSecondaryVoltage()
@@ -549,9 +551,18 @@ private slots:
 
         QCOMPARE(labels(), expected);
         QCOMPARE(m_presenter->plotNumber(), 4);
-        for (int n = 2; n <= 4; ++n) {
-            QCOMPARE(m_presenter->plotItems().value(n).iv_data.size(), qsizetype{2});
-            QCOMPARE(m_presenter->plotItems().value(n).plot_colour, IVCurvePresenter::curveColour(n));
+        // The family's colours come from the family palette, in the order of its voltages,
+        // and follow the theme; the single sweep's curve keeps its own.
+        for (const char* theme : {"light", "dark"}) {
+            m_presenter->updateTheme(QLatin1String(theme));
+            QCOMPARE(m_presenter->plotItems().value(1).plot_colour, IVCurvePresenter::curveColour(1));
+            for (int n = 2; n <= 4; ++n) {
+                const IVCurveData& curve = m_presenter->plotItems().value(n);
+                QCOMPARE(curve.iv_data.size(), qsizetype{2});
+                QCOMPARE(curve.held_channel, 2);
+                QCOMPARE(curve.plot_colour, FamilyPalette::colour(n - 2, 3, QLatin1String(theme)));
+                QCOMPARE(static_cast<QCPCurve*>(curve.plot_data_item)->pen().color(), curve.plot_colour);
+            }
         }
         QStringList texts;
         for (const QList<QVariant>& message : messages) {
@@ -585,7 +596,7 @@ private slots:
         QTest::mouseClick(buttonView()->stop_button, Qt::LeftButton);
         QVERIFY(finished.wait(5000));
 
-        QCOMPARE(labels(), (QStringList{"Measurement 1 (V2 = 0.000 V)", "Measurement 2 (V2 = 0.500 V)"}));
+        QCOMPARE(labels(), (QStringList{"Measurement 1 (SMU 2 = 0.000 V)", "Measurement 2 (SMU 2 = 0.500 V)"}));
         QCOMPARE(m_presenter->plotItems().value(1).iv_data.size(), qsizetype{3});
         QCOMPARE(messages.constLast().constFirst().toString(),
                  QStringLiteral("IV sweep cancelled in curve 2 of 3 after %1 of 3 points.")
@@ -606,6 +617,13 @@ private slots:
         const IVCurveData first = m_presenter->plotItems().value(1);
         QVERIFY(m_view->iv_curve_plot->secondaryCurve(first.plot_data_item) != nullptr);
         QCOMPARE(first.iv_data.secondary_current.size(), qsizetype{2});
+        // One legend entry stands for the dashed curves: SMU 2 held the voltage and its current
+        // is what the dashes show.
+        const CustomisableLegend* legend = m_view->iv_curve_plot->legend;
+        QCOMPARE(legend->entryCount(), 4);
+        auto* key = qobject_cast<LegendKeyItem*>(legend->item(3));
+        QVERIFY(key != nullptr);
+        QCOMPARE(key->label(), QStringLiteral("dashed: SMU 2 current"));
 
         m_dialogs->saveAnswer = {m_dir->filePath(QStringLiteral("family.csv")), csvFilter};
         IVCurveSelectionView* dialog = m_presenter->selectIVToSave();
@@ -613,16 +631,16 @@ private slots:
         QTest::mouseClick(dialog->accept_button, Qt::LeftButton);
         const QStringList lines = fileLines(m_dir->filePath(QStringLiteral("family.csv")));
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines.constFirst().startsWith(
-            QStringLiteral("T (1) (V2 = 0.000 V) Voltage (V),T (1) (V2 = 0.000 V) Current (A),"
-                           "T (1) (V2 = 0.000 V) Secondary Voltage (V),T (1) (V2 = 0.000 V) Secondary Current (A),"
-                           "T (2) (V2 = 0.500 V) Voltage (V)")));
+        QVERIFY(lines.constFirst().startsWith(QStringLiteral(
+            "T (1) (SMU 2 = 0.000 V) Voltage (V),T (1) (SMU 2 = 0.000 V) Current (A),"
+            "T (1) (SMU 2 = 0.000 V) Secondary Voltage (V),T (1) (SMU 2 = 0.000 V) Secondary Current (A),"
+            "T (2) (SMU 2 = 0.500 V) Voltage (V)")));
         QCOMPARE(lines.constFirst().count(QLatin1Char(',')), 11);
 
         QVERIFY(m_presenter->loadIVCurvesFrom(m_dir->filePath(QStringLiteral("family.csv"))));
         QTRY_VERIFY(!m_presenter->isLoading());
         QCOMPARE(labels().mid(3),
-                 (QStringList{"T (4) (V2 = 0.000 V)", "T (5) (V2 = 0.500 V)", "T (6) (V2 = 1.000 V)"}));
+                 (QStringList{"T (4) (SMU 2 = 0.000 V)", "T (5) (SMU 2 = 0.500 V)", "T (6) (SMU 2 = 1.000 V)"}));
         for (int n = 1; n <= 3; ++n) {
             QCOMPARE(m_presenter->plotItems().value(n + 3).iv_data, m_presenter->plotItems().value(n).iv_data);
             QCOMPARE(m_presenter->plotItems().value(n + 3).secondary_voltage,
@@ -631,9 +649,48 @@ private slots:
 
         // Renaming keeps the secondary voltage the curve was measured at.
         m_dialogs->textAnswer = QStringLiteral("Drain");
-        selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("T (5) (V2 = 0.500 V)")});
+        selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("T (5) (SMU 2 = 0.500 V)")});
         QCOMPARE(m_dialogs->offeredTexts, QStringList{"T"});
-        QCOMPARE(m_presenter->plotItems().value(5).plot_label, QStringLiteral("Drain (5) (V2 = 0.500 V)"));
+        QCOMPARE(m_presenter->plotItems().value(5).plot_label, QStringLiteral("Drain (5) (SMU 2 = 0.500 V)"));
+    }
+
+    // Files saved before labels named the held channel load as families too: their labels as
+    // they were, their colours from the family palette.
+    void aFamilyFileWrittenBeforeLoadsAsAFamily()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("older.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("G (1) (V2 = 0.000 V) Voltage (V),G (1) (V2 = 0.000 V) Current (A),"
+                   "G (2) (V2 = 0.500 V) Voltage (V),G (2) (V2 = 0.500 V) Current (A),"
+                   "Lone (3) Voltage (V),Lone (3) Current (A)\n"
+                   "0.1,1e-6,0.1,2e-6,0.1,3e-6\n");
+        file.close();
+        m_presenter->updateTheme(QStringLiteral("light"));
+        QVERIFY(m_presenter->loadIVCurvesFrom(path));
+        QTRY_VERIFY(!m_presenter->isLoading());
+        QCOMPARE(labels(), (QStringList{"G (1) (V2 = 0.000 V)", "G (2) (V2 = 0.500 V)", "Lone (3)"}));
+        QCOMPARE(m_presenter->plotItems().value(2).secondary_voltage, 0.5);
+        QCOMPARE(m_presenter->plotItems().value(2).held_channel, 0);
+        QCOMPARE(m_presenter->plotItems().value(1).plot_colour, FamilyPalette::colour(0, 2, QStringLiteral("light")));
+        QCOMPARE(m_presenter->plotItems().value(2).plot_colour, FamilyPalette::colour(1, 2, QStringLiteral("light")));
+        QCOMPARE(m_presenter->plotItems().value(3).plot_colour, IVCurvePresenter::curveColour(3));
+        // Renaming keeps the old ending, which says as much as the file did.
+        m_dialogs->textAnswer = QStringLiteral("Gate");
+        selectAndAccept(m_presenter->selectIVToRelabel(), {QStringLiteral("G (2) (V2 = 0.500 V)")});
+        QCOMPARE(m_dialogs->offeredTexts, QStringList{"G"});
+        QCOMPARE(m_presenter->plotItems().value(2).plot_label, QStringLiteral("Gate (2) (V2 = 0.500 V)"));
+    }
+
+    void aTransferFamilyNamesSmu1()
+    {
+        QVERIFY(startUnit());
+        settingView()->voltage_source_box->setCurrentIndex(1);
+        setFamily(false);
+        QVERIFY(sweep(0.0, 0.5, 0.5, QStringLiteral("T")));
+        QCOMPARE(labels(),
+                 (QStringList{"T (1) (SMU 1 = 0.000 V)", "T (2) (SMU 1 = 0.500 V)", "T (3) (SMU 1 = 1.000 V)"}));
+        QCOMPARE(m_presenter->plotItems().value(3).held_channel, 1);
     }
 
     void savedColumnsArePaddedAndLoadBack()

@@ -1,5 +1,6 @@
 #include "KelvraFileFunctions/FileFunctions.h"
 #include "KelvraFileFunctions/IVCurveFile.h"
+#include "models/IVSweepPlan.h"
 #include "presenters/IVSweepProgress.h"
 #include "support/TestHelpers.h"
 #include "util/Failures.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using files::IVCurveFile;
 using Curve = IVCurveFile::Curve;
@@ -101,6 +104,64 @@ private slots:
         QCOMPARE(read.size(), 2);
         QCOMPARE(read.at(0).label, QStringLiteral("A Secondary"));
         QCOMPARE(read.at(0).data, map({1}, {2}));
+    }
+
+    // A family's label names the channel that held the voltage; labels of files written
+    // before it did ("(V2 = ...)") still read as families, of a channel not known.
+    void familyLabelsNameTheHeldChannel_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("SMU 2 held") << 2 << 1.5 << " (SMU 2 = 1.500 V)";
+        QTest::newRow("SMU 1 held, negative") << 1 << -0.25 << " (SMU 1 = -0.250 V)";
+        QTest::newRow("a hair off zero") << 2 << -1e-6 << " (SMU 2 = 0.000 V)";
+        QTest::newRow("channel not known: as files were written before") << 0 << 0.5 << " (V2 = 0.500 V)";
+    }
+
+    void familyLabelsNameTheHeldChannel()
+    {
+        QFETCH(int, held);
+        QFETCH(double, volts);
+        QFETCH(QString, ending);
+        using models::IVSweepPlan;
+        QCOMPARE(IVSweepPlan::secondaryLabel(held, volts), ending);
+        const auto split = IVSweepPlan::splitSecondaryLabel(QStringLiteral("Gate (3)") + ending);
+        QVERIFY(split.has_value());
+        QCOMPARE(split->label, QStringLiteral("Gate (3)"));
+        QCOMPARE(split->held_channel, held);
+        QCOMPARE(split->secondary_voltage, std::fabs(volts) < 5e-4 ? 0.0 : volts);
+    }
+
+    void labelsThatEndOtherwiseAreNoFamily_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a single sweep") << "Measurement 1";
+        QTest::newRow("a channel the unit lacks") << "G (1) (SMU 3 = 1.000 V)";
+        QTest::newRow("two decimals") << "G (1) (SMU 2 = 1.00 V)";
+        QTest::newRow("text after it") << "G (1) (SMU 2 = 1.000 V) warm";
+    }
+
+    void labelsThatEndOtherwiseAreNoFamily()
+    {
+        QFETCH(QString, label);
+        QVERIFY(!models::IVSweepPlan::splitSecondaryLabel(label).has_value());
+    }
+
+    void aFamilyFileWrittenBeforeReadsAsItWas()
+    {
+        // The heading layout is the same for both kinds of label: only what the tab makes of
+        // the label differs.
+        const QList<Curve> curves = IVCurveFile::parse(
+            QStringLiteral(
+                "G (1) (V2 = 1.500 V) Voltage (V),G (1) (V2 = 1.500 V) Current (A),"
+                "G (2) (SMU 1 = 2.000 V) Voltage (V),G (2) (SMU 1 = 2.000 V) Current (A)\n0.1,0.2,0.3,0.4\n"),
+            QLatin1Char(','));
+        QCOMPARE(curves.size(), qsizetype{2});
+        QCOMPARE(curves.at(0).label, QStringLiteral("G (1) (V2 = 1.500 V)"));
+        QCOMPARE(models::IVSweepPlan::splitSecondaryLabel(curves.at(0).label)->held_channel, 0);
+        QCOMPARE(models::IVSweepPlan::splitSecondaryLabel(curves.at(1).label)->held_channel, 1);
+        QCOMPARE(curves.at(1).data, map({0.3}, {0.4}));
     }
 
     void lineEndingsAndTrailingBlankLinesAreTolerated()

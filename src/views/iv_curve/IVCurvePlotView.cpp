@@ -5,7 +5,8 @@
 #include "KelvraPlotWidgets/PlotContextMenu.h"
 #include "KelvraPlotWidgets/SingleYPlot.h"
 #include "KelvraPlotWidgets/UnitAxisLabel.h"
-#include "KelvraWidgets/WidgetTips.h"
+#include "KelvraWidgets/FamilyPalette.h"
+#include "KelvraWidgets/Themes.h"
 #include "views/iv_curve/IVCurveLogTicker.h"
 
 #include <QAction>
@@ -20,12 +21,35 @@
 
 namespace {
 
-// The legend sits in the plot area's top left corner.
+// The legend keeps out of the data's way, a little inside the frame.
 LegendOptions cornerLegend()
 {
     LegendOptions options;
-    options.offset = QPoint(5, 5);
+    options.offset = QPoint(6, 6);
+    options.placement = LegendOptions::Placement::LeastCovered;
+    // Wider labels are cut short; the tip and the curve list have them in full.
+    options.maximumLabelWidth = 360;
     return options;
+}
+
+// Each side of a fitted axis leaves this share of the span free, so that the first and last
+// points and their markers stand clear of the frame.
+constexpr double rangePadding = 0.05;
+
+QString themeShown()
+{
+    const QString installed = installedTheme(*qApp);
+    if (!installed.isEmpty()) {
+        return installed;
+    }
+    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? QStringLiteral("dark")
+                                                                             : QStringLiteral("light");
+}
+
+QString currentName(int held_channel)
+{
+    return held_channel == 1 || held_channel == 2 ? IVCurvePlotView::tr("SMU %1 current").arg(held_channel)
+                                                  : IVCurvePlotView::tr("secondary current");
 }
 
 // QCustomPlot draws a custom marker path scaled by size / 6, so this hexagon has radius 3.
@@ -76,12 +100,15 @@ IVCurvePlotView::IVCurvePlotView(QWidget* parent)
       legend(new CustomisableLegend(QStringLiteral("Open Sans, Arial"), cornerLegend())),
       log_current_action(new QAction(tr("Log |I|"), this)),
       secondary_current_action(new QAction(tr("Secondary Current"), this)),
-      load_curves_action(new QAction(tr("Load Curves\u2026"), this))
+      legend_action(new QAction(tr("Show Legend"), this)),
+      secondary_entries_action(new QAction(tr("Legend Entry for Each Dashed Curve"), this)),
+      load_curves_action(new QAction(tr("Load Curves\u2026"), this)), m_theme(themeShown())
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(plot);
     legend->attachTo(plot->axisRect());
     legend->setLabelTextSize(10);
+    plot->setRangePadding(rangePadding);
 
     plot->setAccessibleName(tr("IV Curves"));
     plot->setAccessibleDescription(tr("Current against voltage of the measured curves."));
@@ -94,13 +121,26 @@ IVCurvePlotView::IVCurvePlotView(QWidget* parent)
     secondary_current_action->setCheckable(true);
     secondary_current_action->setToolTip(tr("Also show the second SMU channel's current, dashed, where recorded."));
     secondary_current_action->setStatusTip(secondary_current_action->toolTip());
+    legend_action->setCheckable(true);
+    legend_action->setChecked(true);
+    legend_action->setToolTip(tr("Show the legend in the corner of the plot where it hides the fewest points."));
+    legend_action->setStatusTip(legend_action->toolTip());
+    secondary_entries_action->setCheckable(true);
+    secondary_entries_action->setToolTip(
+        tr("Give every dashed secondary-current curve a legend entry of its own, instead of one for them all."));
+    secondary_entries_action->setStatusTip(secondary_entries_action->toolTip());
     load_curves_action->setToolTip(tr("Add the curves of a file saved from this tab."));
     load_curves_action->setStatusTip(load_curves_action->toolTip());
     PlotContextMenu* menu = plot->contextMenu();
     menu->addSeparator();
     menu->addAction(log_current_action);
     menu->addAction(secondary_current_action);
+    menu->addSeparator();
+    menu->addAction(legend_action);
+    menu->addAction(secondary_entries_action);
+    menu->addSeparator();
     menu->addAction(load_curves_action);
+    menu->setToolTipsVisible(true);
     // Not every keyboard has a menu key: both entries also have keys of their own while the
     // plot has the focus.
     log_current_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -112,7 +152,10 @@ IVCurvePlotView::IVCurvePlotView(QWidget* parent)
     }
     connect(log_current_action, &QAction::toggled, this, &IVCurvePlotView::setLogCurrent);
     connect(secondary_current_action, &QAction::toggled, this, &IVCurvePlotView::setShowSecondary);
+    connect(legend_action, &QAction::toggled, this, &IVCurvePlotView::setLegendShown);
+    connect(secondary_entries_action, &QAction::toggled, this, &IVCurvePlotView::setSecondaryEntryPerCurve);
 
+    setPlotColours(m_theme);
     m_linearTicker = plot->yAxis->ticker();
     m_linearTicker2 = plot->yAxis2->ticker();
     // Both run after the plot's own handlers, which were connected when it was built.
@@ -124,6 +167,7 @@ void IVCurvePlotView::setPlotColours(const QString& theme)
 {
     const QPalette palette = QApplication::palette();
     const bool dark = theme == QLatin1String("dark");
+    m_theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
     const QColor foreground = palette.color(dark ? QPalette::BrightText : QPalette::Shadow);
     const QColor background = palette.color(dark ? QPalette::Dark : QPalette::Light);
     for (const char* axis : {"left", "right", "top", "bottom"}) {
@@ -133,36 +177,94 @@ void IVCurvePlotView::setPlotColours(const QString& theme)
     plot->setBackgroundColour(background);
     plot->setViewBoxBorder(foreground, 2);
     legend->setTextColour(foreground);
+    // The box hides what runs behind it, so that no curve crosses a label; its faint frame
+    // tells it from the data without competing with the axes.
+    legend->setBrush(background);
+    QColor frame = foreground;
+    frame.setAlphaF(0.35F);
+    legend->setBorderPen(QPen(frame, 1));
+    for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+        paintCurve(item);
+    }
     plot->requestReplot();
 }
 
-FastLineCurve* IVCurvePlotView::addPlot(const QString& label, const QColor& colour)
+FastLineCurve* IVCurvePlotView::makeCurve(const QString& label, const Curve& curve)
 {
-    FastLineCurve* curve = plot->addParametricCurve(QPen(colour, 2), label);
-    curve->setScatterStyle(QCPScatterStyle(hexagon(), QPen(colour), QBrush(colour), MARKER_SIZE));
-    legend->addItem(curve, label);
-    m_data.insert(curve, {});
+    FastLineCurve* item = plot->addParametricCurve(QPen(curve.colour, 2), label);
+    m_curves.insert(item, curve);
+    m_curves[item].label = label;
+    m_order << item;
+    paintCurve(item);
+    // The entries of dashed curves come last; without them the new entry simply follows.
+    if (m_secondary.isEmpty()) {
+        legend->addItem(item, label);
+    } else {
+        rebuildLegend();
+    }
     plot->requestReplot();
-    return curve;
+    return item;
+}
+
+FastLineCurve* IVCurvePlotView::addPlot(const QString& label, const QColor& colour, int held_channel)
+{
+    Curve curve;
+    curve.colour = colour;
+    curve.held_channel = held_channel;
+    return makeCurve(label, curve);
+}
+
+FastLineCurve* IVCurvePlotView::addFamilyPlot(const QString& label, int index, int count, int held_channel)
+{
+    Curve curve;
+    curve.family_index = std::max(0, index);
+    curve.family_size = std::max(count, curve.family_index + 1);
+    curve.held_channel = held_channel;
+    return makeCurve(label, curve);
+}
+
+QColor IVCurvePlotView::curveColour(QCPAbstractPlottable* item) const
+{
+    return m_curves.contains(item) ? m_curves.value(item).colour : QColor();
+}
+
+void IVCurvePlotView::paintCurve(QCPAbstractPlottable* item)
+{
+    auto* curve = qobject_cast<QCPCurve*>(item);
+    if (curve == nullptr || !m_curves.contains(item)) {
+        return;
+    }
+    Curve& record = m_curves[item];
+    if (record.family_index >= 0) {
+        record.colour = FamilyPalette::colour(record.family_index, record.family_size, m_theme);
+    }
+    curve->setPen(QPen(record.colour, 2));
+    curve->setScatterStyle(QCPScatterStyle(hexagon(), QPen(record.colour), QBrush(record.colour), MARKER_SIZE));
+    if (FastLineCurve* companion = m_secondary.value(item)) {
+        companion->setPen(QPen(record.colour, 2, Qt::DashLine));
+    }
 }
 
 void IVCurvePlotView::removePlot(QCPAbstractPlottable* item)
 {
+    m_curves.remove(item);
+    m_order.removeAll(item);
+    legend->removeEntry(item);
     if (FastLineCurve* companion = m_secondary.take(item)) {
         plot->removeCurve(companion);
+        // Its channel's entry may have been its own.
+        rebuildLegend();
     }
-    m_data.remove(item);
-    legend->removeEntry(item);
     plot->removeCurve(item);
     plot->requestReplot();
 }
 
 void IVCurvePlotView::setCurveData(QCPAbstractPlottable* item, const models::IVCurveMap& curveData)
 {
-    if (!m_data.contains(item)) {
+    if (!m_curves.contains(item)) {
         return;
     }
-    m_data[item] = curveData;
+    m_curves[item].data = curveData;
     drawCurve(item);
     drawSecondary(item);
     plot->requestReplot();
@@ -174,7 +276,7 @@ void IVCurvePlotView::drawCurve(QCPAbstractPlottable* item)
     if (curve == nullptr) {
         return;
     }
-    const models::IVCurveMap& curveData = m_data.value(item);
+    const models::IVCurveMap& curveData = m_curves[item].data;
     QVector<double> x;
     QVector<double> y;
     plotted(curveData.voltage, curveData.current, m_logCurrent, x, y);
@@ -184,25 +286,53 @@ void IVCurvePlotView::drawCurve(QCPAbstractPlottable* item)
 void IVCurvePlotView::drawSecondary(QCPAbstractPlottable* item)
 {
     auto* curve = qobject_cast<QCPCurve*>(item);
-    const models::IVCurveMap& curveData = m_data.value(item);
-    if (curve == nullptr || !m_showSecondary || !curveData.hasSecondary()) {
+    const Curve record = m_curves.value(item);
+    if (curve == nullptr || !m_showSecondary || !record.data.hasSecondary()) {
         if (FastLineCurve* companion = m_secondary.take(item)) {
             plot->removeCurve(companion);
+            rebuildLegend();
         }
         return;
     }
     FastLineCurve* companion = m_secondary.value(item);
     if (companion == nullptr) {
-        // Kept out of the legend: it shares its curve's colour and entry.
-        const QColor colour = curve->pen().color();
-        companion = plot->addParametricCurve(QPen(colour, 2, Qt::DashLine), QString());
+        // Dashed in its curve's colour; the legend names what the dashes are.
+        companion = plot->addParametricCurve(QPen(record.colour, 2, Qt::DashLine), QString());
         companion->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
         m_secondary.insert(item, companion);
+        rebuildLegend();
     }
     QVector<double> x;
     QVector<double> y;
-    plotted(curveData.voltage, curveData.secondary_current, m_logCurrent, x, y);
+    plotted(record.data.voltage, record.data.secondary_current, m_logCurrent, x, y);
     companion->setData(x, y);
+}
+
+void IVCurvePlotView::rebuildLegend()
+{
+    legend->clear();
+    for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+        legend->addItem(item, m_curves.value(item).label);
+    }
+    if (m_secondaryPerCurve) {
+        for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+            if (FastLineCurve* companion = m_secondary.value(item)) {
+                const Curve& record = m_curves[item];
+                legend->addItem(companion, record.label + QStringLiteral(": ") + currentName(record.held_channel));
+            }
+        }
+    } else {
+        // One entry for each channel whose current the dashes show, in the curves' order.
+        QList<int> channels;
+        for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+            const int channel = m_curves.value(item).held_channel;
+            if (m_secondary.contains(item) && !channels.contains(channel)) {
+                channels << channel;
+                legend->addKey(tr("dashed: %1").arg(currentName(channel)), Qt::DashLine);
+            }
+        }
+    }
+    plot->requestReplot();
 }
 
 QCPAbstractPlottable* IVCurvePlotView::secondaryCurve(QCPAbstractPlottable* item) const
@@ -220,19 +350,57 @@ void IVCurvePlotView::setShowSecondary(bool enabled)
         return;
     }
     m_showSecondary = enabled;
-    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
-        drawSecondary(it.key());
+    for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+        drawSecondary(item);
     }
     plot->requestReplot();
 }
 
+bool IVCurvePlotView::legendShown() const
+{
+    return legend->visible();
+}
+
+void IVCurvePlotView::setLegendShown(bool shown)
+{
+    if (legend_action->isChecked() != shown) {
+        legend_action->setChecked(shown);  // comes back here through toggled
+        return;
+    }
+    legend->setVisible(shown);
+    plot->requestReplot();
+}
+
+void IVCurvePlotView::setSecondaryEntryPerCurve(bool each)
+{
+    if (secondary_entries_action->isChecked() != each) {
+        secondary_entries_action->setChecked(each);  // comes back here through toggled
+        return;
+    }
+    if (m_secondaryPerCurve == each) {
+        return;
+    }
+    m_secondaryPerCurve = each;
+    rebuildLegend();
+}
+
 void IVCurvePlotView::setLegendContents(const IVCurveList& curves)
 {
-    legend->clear();
+    QList<QCPAbstractPlottable*> order;
     for (const IVCurveListEntry& entry : curves) {
-        legend->addItem(entry.item, entry.label);
+        if (m_curves.contains(entry.item) && !order.contains(entry.item)) {
+            order << entry.item;
+            m_curves[entry.item].label = entry.label;
+        }
     }
-    plot->requestReplot();
+    // Curves the list does not name keep their place after it.
+    for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+        if (!order.contains(item)) {
+            order << item;
+        }
+    }
+    m_order = order;
+    rebuildLegend();
 }
 
 void IVCurvePlotView::setLogCurrent(bool enabled)
@@ -248,8 +416,8 @@ void IVCurvePlotView::setLogCurrent(bool enabled)
     if (enabled) {
         plot->yAxis->setScaleType(QCPAxis::stLogarithmic);
         plot->yAxis2->setScaleType(QCPAxis::stLogarithmic);
-        plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new IVCurveLogTicker(QStringLiteral("A"))));
-        plot->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new IVCurveLogTicker(QStringLiteral("A"))));
+        plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new IVCurveLogTicker(QStringLiteral("A"), plot->yAxis)));
+        plot->yAxis2->setTicker(QSharedPointer<QCPAxisTicker>(new IVCurveLogTicker(QStringLiteral("A"), plot->yAxis2)));
         m_logFollowsY = true;
     } else {
         plot->yAxis->setScaleType(QCPAxis::stLinear);
@@ -258,9 +426,9 @@ void IVCurvePlotView::setLogCurrent(bool enabled)
         plot->yAxis2->setTicker(m_linearTicker2);
         plot->enableAutoRange(plot->xFollowsData(), true);
     }
-    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
-        drawCurve(it.key());
-        drawSecondary(it.key());
+    for (QCPAbstractPlottable* item : std::as_const(m_order)) {
+        drawCurve(item);
+        drawSecondary(item);
     }
     if (enabled) {
         fitLogRange();
@@ -292,7 +460,7 @@ void IVCurvePlotView::fitLogRange()
     }
     // Padding in decades, as linear padding would on a linear axis.
     const double decades = std::log10(highest / lowest);
-    const double room = std::pow(10.0, std::max(decades * 0.05, 0.1));
+    const double room = std::pow(10.0, std::max(decades * plot->rangePadding(), 0.1));
     m_fittingLog = true;
     plot->setYRange(lowest / room, highest * room);
     m_fittingLog = false;

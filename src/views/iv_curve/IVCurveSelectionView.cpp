@@ -1,5 +1,6 @@
 #include "views/iv_curve/IVCurveSelectionView.h"
 
+#include "KelvraPlotWidgets/CustomisableLegend.h"
 #include "KelvraWidgets/IconProvider.h"
 #include "KelvraWidgets/WidgetTips.h"
 
@@ -68,8 +69,14 @@ void IVCurveSelectionView::updatePlotList(const IVCurveList& curves)
 {
     list_widget->clear();
     for (const IVCurveListEntry& entry : curves) {
-        list_widget->addItem(
-            new QListWidgetItem(icons::icon(QStringLiteral("mdi6.chart-timeline-variant"), entry.colour), entry.label));
+        auto* item =
+            new QListWidgetItem(icons::icon(QStringLiteral("mdi6.chart-timeline-variant"), entry.colour), entry.label);
+        // The list scrolls sideways for a label wider than itself; the tip wraps it.
+        const QString tip = entry.label.size() > CustomisableLegend::TIP_LENGTH
+                                ? entry.label.left(CustomisableLegend::TIP_LENGTH) + QChar(0x2026)
+                                : entry.label;
+        item->setToolTip(QStringLiteral("<p>") + tip.toHtmlEscaped() + QStringLiteral("</p>"));
+        list_widget->addItem(item);
     }
     if (list_widget->count() > 0) {
         list_widget->setCurrentRow(0, QItemSelectionModel::NoUpdate);

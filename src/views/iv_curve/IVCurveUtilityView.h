@@ -4,7 +4,8 @@
 
 class AutoSizeControlButton;
 
-// Delete, rename and save: the buttons that act on finished curves.
+// Delete, rename and save: the buttons that act on finished curves; and load, which adds
+// the curves of a file (the plot menu's "Load Curves…" too).
 class IVCurveUtilityView : public QGroupBox {
     Q_OBJECT
 
@@ -17,4 +18,5 @@ public:
     AutoSizeControlButton* const delete_button;
     AutoSizeControlButton* const rename_button;
     AutoSizeControlButton* const save_button;
+    AutoSizeControlButton* const load_button;
 };

@@ -1,10 +1,12 @@
 #include "views/iv_curve/IVCurveView.h"
 
+#include "KelvraWidgets/AutoSizeControlButton.h"
 #include "views/iv_curve/IVCurveControlView.h"
 #include "views/iv_curve/IVCurvePlotView.h"
 #include "views/iv_curve/IVCurveSettingView.h"
 #include "views/iv_curve/IVCurveUtilityView.h"
 
+#include <QAction>
 #include <QGridLayout>
 
 namespace {
@@ -26,6 +28,10 @@ IVCurveView::IVCurveView(QWidget* parent, std::shared_ptr<FileDialogs> dialogs)
     layout->addWidget(iv_curve_plot, 0, 1);
     layout->setColumnStretch(0, 0);
     layout->setColumnStretch(1, 1);
+    // Loading is one action wherever it is asked for: the button beside the curve buttons,
+    // the plot menu and its key.
+    connect(iv_curve_control->utility_view->load_button, &QAbstractButton::clicked, iv_curve_plot->load_curves_action,
+            &QAction::trigger);
     setEnabled(false);
 }
 
