@@ -105,7 +105,9 @@ ExitCode IvCommand::run()
     } catch (...) {
         failure = std::current_exception();
     }
-    closeUnit(session, m_console, {});
+    // The sweep's own switch-off covers what it switched on; the rest of the unit stays as
+    // the user left it.
+    session.leave();
 
     // A failed sweep has no result, but the points it did measure are kept.
     const qsizetype measuredPoints = job.pointsMeasured();

@@ -450,7 +450,9 @@ void BlockingSession::leave()
         return;
     }
     auto released = std::make_shared<bool>(false);
-    call([this, released] { *released = m_session->release(); });
+    // A unit already let go (lost) is left as the failure left it: what could be switched
+    // off was tried where the failure happened.
+    call([this, released] { *released = m_session->state() == UnitSession::State::Closed || m_session->release(); });
     if (*released) {
         m_closed.store(true, std::memory_order_release);
         return;

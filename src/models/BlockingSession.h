@@ -114,8 +114,9 @@ public:
     bool stopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
     void clearStop() { m_stopRequested.store(false, std::memory_order_release); }
 
-    // Lets the unit go as it is, nothing sent (quillon-cli set and info: a setting is meant
-    // to stay). Only while no loop or sweep runs; otherwise as close().
+    // Lets the unit go as it is, nothing sent (quillon-cli set, info and iv: a setting is
+    // meant to stay, and a sweep switches off what it switched on). A lost unit is left as
+    // its failure left it. While a loop or sweep runs, as close().
     void leave();
 
     // Lets the unit go: a loop or sweep ends, every channel is switched off (the channels
