@@ -1,5 +1,6 @@
 # Type stubs of the quillon package, for editors and type checkers.
 import datetime
+import os
 from collections.abc import Callable, Iterable, Iterator
 from types import TracebackType
 from typing import Literal, NamedTuple
@@ -19,7 +20,7 @@ class Reading(NamedTuple):
     current: float
 
 class Sample(NamedTuple):
-    """One pass of the measurement loop; a channel that is off reads 0."""
+    """One pass of the measurement loop; a channel that was not measured reads NaN."""
 
     timestamp: datetime.datetime
     smu1_voltage: float
@@ -43,7 +44,7 @@ class FoundUnit(NamedTuple):
     """A unit found by quillon.find()."""
 
     board: str
-    serial: int
+    serial: str
     address: str
 
 class SmuChannel:
@@ -83,7 +84,13 @@ class Curve:
     def channel(self) -> int: ...
     @property
     def complete(self) -> bool: ...
-    def save(self, path: str) -> None: ...
+    def save(
+        self,
+        path: str | os.PathLike[str],
+        *,
+        layout: Literal["iv", "long"] = "iv",
+        context: bool = True,
+    ) -> None: ...
     def __len__(self) -> int: ...
 
 class Stream(Iterator[Sample]):
@@ -137,7 +144,14 @@ class Unit:
         label: str | None = None,
         progress: Callable[[int, int, float, float], object] | None = None,
     ) -> Curve: ...
-    def stream(self, *, interval: float = 0.0, duration: float | None = None) -> Stream: ...
+    def stream(
+        self,
+        *,
+        interval: float = 0.0,
+        duration: float | None = None,
+        path: str | os.PathLike[str] | None = None,
+        context: bool = True,
+    ) -> Stream: ...
     def close(self) -> None: ...
     def __enter__(self) -> Unit: ...
     def __exit__(

@@ -65,10 +65,15 @@ void bindCurveAndStream(py::module_& module)
             "The SMU channel that swept: 1 or 2.")
         .def_property_readonly("complete", &SweepCurve::complete,
                                "False when a stop ended the sweep before its last point.")
-        .def("save", &SweepCurve::save, py::arg("path"),
-             "Writes the curve in the IV tab's layout: two columns headed 'LABEL Voltage (V)' and 'LABEL Current "
-             "(A)', comma-separated for a name ending in .csv, tab-separated for .txt (ValueError for any other). "
-             "The file is replaced whole or left as it was; OSError when it cannot be written.")
+        .def("save", &SweepCurve::save, py::arg("path"), py::kw_only(), py::arg("layout") = "iv",
+             py::arg("context") = true,
+             "Writes the curve, comma-separated for a name ending in .csv, tab-separated for .txt (ValueError for "
+             "any other). layout='iv' (the default) is the IV tab's layout, which the window loads: two columns "
+             "headed 'LABEL Voltage (V)' and 'LABEL Current (A)'; layout='long' writes one row per point: Curve, "
+             "Label, Secondary Voltage (V), Voltage (V), Current (A). The file is replaced whole or left as it was; "
+             "OSError when it cannot be written. With context=True (the default) the sweep's context goes beside "
+             "it as PATH.json: the program, the unit's serial number, versions and address, start and end, the "
+             "sweep's plan and the channels' settings; one that cannot be written is a RuntimeWarning.")
         .def("__len__", &SweepCurve::size)
         .def("__repr__", &SweepCurve::repr);
 

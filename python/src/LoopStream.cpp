@@ -27,8 +27,9 @@ double now()
 
 }  // namespace
 
-LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration)
-    : m_unit(std::move(unit)), m_interval(interval), m_duration(duration)
+LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration,
+                       std::unique_ptr<SampleFile> file)
+    : m_unit(std::move(unit)), m_interval(interval), m_duration(duration), m_file(std::move(file))
 {
     if (!std::isfinite(interval) || interval < 0.0) {
         throw py::value_error(QStringLiteral("interval takes 0 s or more, not '%1'").arg(interval).toStdString());
@@ -132,6 +133,9 @@ void LoopStream::finish()
     }
     m_closed = true;
     m_unit->endTask();
+    if (m_file) {
+        m_file->finish();
+    }
     m_task.reset();
     // The loop's signal object goes by deleteLater; this thread runs no event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -207,9 +211,17 @@ py::object LoopStream::next()
         throw;
     }
     if (kept) {
-        const models::AllSmuData& s = kept->sample;
-        return PythonTypes::get().sample(PythonTypes::get().datetimeFromTimestamp(kept->timestamp), s.smu1.voltage,
-                                         s.smu1.current, s.smu2.voltage, s.smu2.current, s.vs1, s.vs2);
+        if (m_file) {
+            try {
+                m_file->write(kept->sample);
+            } catch (...) {
+                // A row that cannot be written ends the stream, as break would.
+                stopLoop(false);
+                finish();
+                throw;
+            }
+        }
+        return PythonTypes::get().sampleOf(kept->sample);
     }
     finish();
     std::optional<util::ErrorInfo> communication;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pybind.h"
+#include "SampleFile.h"
 #include "UnitState.h"
 #include "models/MeasureThread.h"
 #include "util/ErrorInfo.h"
@@ -28,7 +29,9 @@ namespace pyquillon {
 // quillon.CommunicationError once the samples before the loss have been handed out.
 class LoopStream {
 public:
-    LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration);
+    // `file`, when given, takes every sample handed out.
+    LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration,
+               std::unique_ptr<SampleFile> file = nullptr);
     ~LoopStream();
     LoopStream(const LoopStream&) = delete;
     LoopStream& operator=(const LoopStream&) = delete;
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<models::MeasureThread> m_task;
     std::thread m_thread;
     bool m_closed = false;
+    std::unique_ptr<SampleFile> m_file;
 
     // Shared with the loop's thread.
     mutable std::mutex m_mutex;

@@ -1,7 +1,13 @@
 #include "SweepCurve.h"
 
+#include "ContextWarning.h"
 #include "KelvraFileFunctions/FileFunctions.h"
+#include "KelvraFileFunctions/IVCurveFile.h"
+#include "KelvraFileFunctions/RunContextFile.h"
+#include "SampleFile.h"
 #include "cli/IvCommand.h"
+#include "models/IVSweepPlan.h"
+#include "util/Failures.h"
 #include "util/NumberText.h"
 
 #include <algorithm>
@@ -14,6 +20,14 @@ SweepCurve::SweepCurve(models::IVCurveMap points, models::IVCurveSettings settin
     : m_points(std::move(points)), m_settings(std::move(settings)),
       m_label(cli::IvCommand::curveLabel(m_settings.plot_label)), m_complete(complete)
 {
+}
+
+QStringList SweepCurve::contextChannels(const models::KelvraSMU& smu)
+{
+    if (smu.boardType() == QLatin1String("half")) {
+        return {QStringLiteral("smu1")};
+    }
+    return {QStringLiteral("smu1"), QStringLiteral("smu2")};
 }
 
 py::array_t<double> SweepCurve::array(const QList<double>& values)
@@ -52,11 +66,49 @@ QString SweepCurve::repr() const
              m_complete ? QString() : QStringLiteral(", stopped early"));
 }
 
-void SweepCurve::save(const QString& path) const
+void SweepCurve::save(const py::object& pathObject, const QString& layout, bool context) const
 {
-    const files::Table table = cli::IvCommand::curveTable(m_settings.plot_label, m_points);
-    const py::gil_scoped_release released;
-    files::saveToFile(table, path);
+    const QString path = SampleFile::pathText(pathObject);
+    if (layout != QLatin1String("iv") && layout != QLatin1String("long")) {
+        throw py::value_error(QStringLiteral("layout takes 'iv' or 'long', not '%1'").arg(layout).toStdString());
+    }
+    const bool longLayout = layout == QLatin1String("long");
+    const std::optional<double> secondary = models::IVSweepPlan::usesSecondary(m_settings)
+                                                ? std::optional<double>(m_settings.secondary_voltage)
+                                                : std::nullopt;
+    const files::Table table = longLayout ? files::IVCurveFile::longTable({{1, m_label, secondary, m_points}})
+                                          : cli::IvCommand::curveTable(m_settings.plot_label, m_points);
+    {
+        const py::gil_scoped_release released;
+        files::saveToFile(table, path);
+    }
+    if (!context) {
+        return;
+    }
+    models::RunContext run;
+    run.front_end = QStringLiteral("Python Curve.save");
+    models::CurveRecord curve;
+    curve.number = 1;
+    curve.label = m_label;
+    curve.secondary_voltage = secondary;
+    curve.points = m_points.size();
+    curve.secondary_recorded = m_points.hasSecondary();
+    if (!longLayout) {
+        curve.column = 0;
+    }
+    if (m_sweep) {
+        run.sweeps << *m_sweep;
+        run.unit = m_sweep->unit;
+        run.start_ms = m_sweep->start_ms;
+        run.end_ms = m_sweep->end_ms;
+        curve.sweep = 0;
+    }
+    run.curves << curve;
+    try {
+        files::RunContextFile::write(run, path);
+    } catch (const util::Failure& failure) {
+        warnContextFailure(path, failure.message());
+    }
 }
 
 }  // namespace pyquillon

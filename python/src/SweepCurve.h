@@ -1,10 +1,15 @@
 #pragma once
 
 #include "Pybind.h"
+#include "models/KelvraSMU.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/IVCurveSettings.h"
+#include "models/data_models/RunContext.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace pyquillon {
 
@@ -23,8 +28,16 @@ public:
     qsizetype size() const { return m_points.size(); }
     QString repr() const;
 
-    // The IV tab's layout: "LABEL Voltage (V)", "LABEL Current (A)"; ".csv" or ".txt".
-    void save(const QString& path) const;
+    // The channels whose settings a sweep's context gives: both SMU channels that are fitted.
+    static QStringList contextChannels(const models::KelvraSMU& smu);
+    // The sweep's context for save(): plan, unit, times and settings.
+    void setSweep(models::SweepRecord sweep) { m_sweep = std::move(sweep); }
+
+    // layout "iv": the IV tab's layout, "LABEL Voltage (V)", "LABEL Current (A)"; "long":
+    // one row per point (files::IVCurveFile::longTable). ".csv" or ".txt". With `context`,
+    // the run's context file PATH.json beside it; one that cannot be written is a
+    // RuntimeWarning, and the curve's file stays written.
+    void save(const pybind11::object& path, const QString& layout, bool context) const;
 
 private:
     static pybind11::array_t<double> array(const QList<double>& values);
@@ -33,6 +46,7 @@ private:
     models::IVCurveSettings m_settings;
     QString m_label;
     bool m_complete;
+    std::optional<models::SweepRecord> m_sweep;
     pybind11::object m_voltage;
     pybind11::object m_current;
 };

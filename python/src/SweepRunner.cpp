@@ -4,6 +4,7 @@
 #include "cli/FailureSorting.h"
 #include "cli/UnitAccess.h"
 #include "models/IVCurveModel.h"
+#include "models/RunRecorder.h"
 
 #include <condition_variable>
 #include <exception>
@@ -44,6 +45,10 @@ SweepCurve SweepRunner::run()
     const qsizetype points =
         models::IVCurveModel::generateVoltageList(m_settings).size() * (m_settings.hysteresis ? 2 : 1);
 
+    // For the curve's context file: what the unit has not said yet, then the sweep's record.
+    m_unit->exchange([this] { models::completeContext(*m_unit->smu(), SweepCurve::contextChannels(*m_unit->smu())); });
+    models::SweepRecorder recorder(*m_unit->smu(), m_settings);
+
     models::IVCurveModel model;
     SweepProgress state;
     const auto awaitEnd = [&state] {
@@ -82,6 +87,7 @@ SweepCurve SweepRunner::run()
             worker.join();
         }
         m_unit->endTask();
+        recorder.finish();
     };
 
     qsizetype reported = 0;
@@ -118,7 +124,9 @@ SweepCurve SweepRunner::run()
         // The points are not lost with the interruption: `except KeyboardInterrupt as e: e.curve`.
         if (interruption.value()) {
             try {
-                interruption.value().attr("curve") = py::cast(SweepCurve(measured, m_settings, false));
+                SweepCurve partial(measured, m_settings, false);
+                partial.setSweep(recorder.record());
+                interruption.value().attr("curve") = py::cast(std::move(partial));
             } catch (const py::error_already_set&) {
                 // An exception object that takes no attributes: raised as it is.
             }
@@ -135,7 +143,9 @@ SweepCurve SweepRunner::run()
     }
     const models::IVCurveMap& curve = state.result ? *state.result : state.latest;
     const bool complete = curve.size() == points;
-    return SweepCurve(curve, m_settings, complete);
+    SweepCurve result(curve, m_settings, complete);
+    result.setSweep(recorder.record());
+    return result;
 }
 
 }  // namespace pyquillon

@@ -88,8 +88,7 @@ py::object UnitHandle::info()
         return result;
     });
     return PythonTypes::get().unitInfo(boardType().toStdString(), read.versions.first.trimmed().toStdString(),
-                                       read.versions.second.trimmed().toStdString(),
-                                       QString::number(read.serial.value(), 16).toUpper().toStdString(),
+                                       read.versions.second.trimmed().toStdString(), read.serial.text().toStdString(),
                                        read.serial.board_number, read.mac.trimmed().toStdString());
 }
 
@@ -169,9 +168,14 @@ SweepCurve UnitHandle::sweep(int channel, double start, double end, double step,
     return SweepRunner(m_state, settings, std::move(progress)).run();
 }
 
-std::unique_ptr<LoopStream> UnitHandle::stream(double interval, std::optional<double> duration)
+std::unique_ptr<LoopStream> UnitHandle::stream(double interval, std::optional<double> duration, const py::object& path,
+                                               bool context)
 {
-    return std::make_unique<LoopStream>(m_state, interval, duration);
+    std::unique_ptr<SampleFile> file;
+    if (!path.is_none()) {
+        file = std::make_unique<SampleFile>(m_state, SampleFile::pathText(path), context);
+    }
+    return std::make_unique<LoopStream>(m_state, interval, duration, std::move(file));
 }
 
 void UnitHandle::close(bool quiet)
@@ -224,8 +228,8 @@ py::list findUnits(const py::object& discoveryAddress, bool networkOnly)
     }
     py::list found;
     for (const auto& [board_number, address] : units) {
-        found.append(PythonTypes::get().foundUnit(cli::ListCommand::boardName(board_number).toStdString(), board_number,
-                                                  address.toStdString()));
+        const std::string serial = cli::ListCommand::boardName(board_number).toStdString();
+        found.append(PythonTypes::get().foundUnit(serial, serial, address.toStdString()));
     }
     return found;
 }

@@ -45,7 +45,9 @@ public:
     SweepCurve sweep(int channel, double start, double end, double step, double settle, bool hysteresis,
                      const pybind11::object& currentRange, double secondaryVoltage, int osr,
                      const std::optional<QString>& label, pybind11::object progress);
-    std::unique_ptr<LoopStream> stream(double interval, std::optional<double> duration);
+    // With a `path`, the samples handed out go to that file too (SampleFile).
+    std::unique_ptr<LoopStream> stream(double interval, std::optional<double> duration,
+                                       const pybind11::object& path = pybind11::none(), bool context = true);
 
     // Switches every channel off and closes; CommunicationError when a channel could not
     // be switched off (unless `quiet`, for a block left by an exception of its own).

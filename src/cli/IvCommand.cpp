@@ -2,12 +2,14 @@
 
 #include "KelvraFileFunctions/IVCurveFile.h"
 #include "cli/CliFailures.h"
+#include "cli/ContextSidecar.h"
 #include "cli/FailureSorting.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/TableWriter.h"
 #include "cli/UnitAccess.h"
 #include "models/IVCurveModel.h"
 #include "models/IVSweepPlan.h"
+#include "models/RunRecorder.h"
 #include "util/NumberText.h"
 #include "util/Worker.h"
 
@@ -30,6 +32,16 @@ QString familyLabel(const models::IVCurveSettings& settings, qsizetype curve, do
     const QString label =
         settings.plot_label.isEmpty() ? QStringLiteral("Measurement %1").arg(curve + 1) : settings.plot_label;
     return label + models::IVSweepPlan::secondaryLabel(secondary_voltage);
+}
+
+// The voltage the other channel was held at for curve `curve`; none when it was unused.
+std::optional<double> secondaryOf(const models::IVCurveSettings& settings, const models::IVCurveFamily& family,
+                                  qsizetype curve)
+{
+    if (!models::IVSweepPlan::usesSecondary(settings)) {
+        return std::nullopt;
+    }
+    return settings.step_secondary ? family.secondary_voltages.value(curve) : settings.secondary_voltage;
 }
 
 // The points received so far: a failed run has no result, but what it measured is kept.
@@ -78,6 +90,46 @@ files::Table IvCommand::familyTable(const models::IVCurveSettings& settings, con
     return files::IVCurveFile::table(curves);
 }
 
+files::Table IvCommand::longTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family)
+{
+    QList<files::IVCurveFile::NumberedCurve> curves;
+    for (qsizetype c = 0; c < family.size(); ++c) {
+        curves << files::IVCurveFile::NumberedCurve{static_cast<int>(c + 1),
+                                                    familyLabel(settings, c, family.secondary_voltages.value(c)),
+                                                    secondaryOf(settings, family, c), family.curves.at(c)};
+    }
+    return files::IVCurveFile::longTable(curves);
+}
+
+files::Table IvCommand::table(CurveLayout layout, const models::IVCurveSettings& settings,
+                              const models::IVCurveFamily& family)
+{
+    return layout == CurveLayout::Long ? longTable(settings, family) : familyTable(settings, family);
+}
+
+QList<models::CurveRecord> IvCommand::curveRecords(CurveLayout layout, const models::IVCurveSettings& settings,
+                                                   const models::IVCurveFamily& family)
+{
+    QList<models::CurveRecord> records;
+    int column = 0;
+    for (qsizetype c = 0; c < family.size(); ++c) {
+        const models::IVCurveMap& curve = family.curves.at(c);
+        models::CurveRecord record;
+        record.number = static_cast<int>(c + 1);
+        record.label = familyLabel(settings, c, family.secondary_voltages.value(c));
+        record.secondary_voltage = secondaryOf(settings, family, c);
+        record.points = curve.size();
+        record.secondary_recorded = curve.hasSecondary();
+        record.sweep = 0;
+        if (layout == CurveLayout::Tab) {
+            record.column = column;
+            column += record.secondary_recorded ? 4 : 2;
+        }
+        records << record;
+    }
+    return records;
+}
+
 ExitCode IvCommand::run()
 {
     const models::IVCurveSettings& settings = m_options.settings;
@@ -88,6 +140,13 @@ ExitCode IvCommand::run()
     const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
     if (settings.voltage_source == 2 || models::IVSweepPlan::usesSecondary(settings)) {
         requireFitted(*smu, QStringLiteral("smu2"));
+    }
+    if (ContextSidecar(m_options.output, m_options.context, m_console).wanted()) {
+        // The limits the sweep leaves as they are, and the MAC address, for the context file.
+        const QStringList channels = smu->boardType() == QLatin1String("full")
+                                         ? QStringList{QStringLiteral("smu1"), QStringLiteral("smu2")}
+                                         : QStringList{QStringLiteral("smu1")};
+        talkingToUnit([&] { models::completeContext(*smu, channels); });
     }
     // From here on a signal stops the sweep, which switches the channels off.
     m_interrupts.armSwitchOff();
@@ -147,22 +206,33 @@ ExitCode IvCommand::run()
         model.stopMeasurement();
     });
 
+    // The sweep's context: its plan, the unit, when it ran and the settings it began with.
+    models::SweepRecorder sweepRecorder(*smu, settings);
     pool.start(worker);
     loop.exec();
     pool.waitForDone();
+    sweepRecorder.finish();
 
     // A failed sweep has no result, but the points it did measure are kept.
     const models::IVCurveFamily& family = result ? *result : measured;
     const qsizetype measuredPoints = pointCount(family);
     if (result || measuredPoints > 0) {
         try {
-            writer.save(familyTable(settings, family));
+            writer.save(table(m_options.layout, settings, family));
         } catch (const OutputError& writeFailure) {
             // Not lost: the curves go to the terminal instead.
             m_console.error(writeFailure.message());
-            TableWriter(TableTarget{}, m_console).save(familyTable(settings, family));
+            TableWriter(TableTarget{}, m_console).save(table(m_options.layout, settings, family));
             return OutputFailure;
         }
+        models::RunContext context;
+        context.front_end = QStringLiteral("quillon-cli iv");
+        context.sweeps << sweepRecorder.record();
+        context.unit = context.sweeps.constFirst().unit;
+        context.start_ms = context.sweeps.constFirst().start_ms;
+        context.end_ms = context.sweeps.constFirst().end_ms;
+        context.curves = curveRecords(m_options.layout, settings, family);
+        ContextSidecar(m_options.output, m_options.context, m_console).write(context);
     }
     if (failure) {
         if (unitLost) {

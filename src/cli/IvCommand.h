@@ -7,6 +7,7 @@
 #include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/IVCurveSettings.h"
+#include "models/data_models/RunContext.h"
 
 namespace cli {
 
@@ -32,6 +33,15 @@ public:
     // Current (A)" where those were recorded. A single curve's label is "Measurement 1" when none was given; a
     // family's curves are "{label} (V2 = 0.500 V)", or "Measurement n (V2 = 0.500 V)".
     static files::Table familyTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family);
+    // The long layout (files::IVCurveFile::longTable): one row per point, the curve's
+    // number, label and secondary voltage on every row.
+    static files::Table longTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family);
+    // The table of the layout asked for.
+    static files::Table table(CurveLayout layout, const models::IVCurveSettings& settings,
+                              const models::IVCurveFamily& family);
+    // What the context file says of each curve of that table; all measured by sweep 0.
+    static QList<models::CurveRecord> curveRecords(CurveLayout layout, const models::IVCurveSettings& settings,
+                                                   const models::IVCurveFamily& family);
 
 private:
     IvOptions m_options;

@@ -2,6 +2,7 @@
 
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "cli/CliFailures.h"
+#include "vantorix/SerialNumber.h"
 
 #include <QSettings>
 
@@ -32,7 +33,7 @@ finder::FinderSettings ListCommand::finderSettings(const ListOptions& options, Q
 
 QString ListCommand::boardName(int board_number)
 {
-    return QStringLiteral("R4417-%1").arg(board_number);
+    return vantorix::serialText(board_number);
 }
 
 QString ListCommand::entryText(int board_number, const QString& address)

@@ -1,12 +1,15 @@
 #include "cli/MeasureCommand.h"
 
+#include "KelvraFileFunctions/SampleTable.h"
 #include "cli/CliFailures.h"
+#include "cli/ContextSidecar.h"
 #include "cli/FailureSorting.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/TableWriter.h"
 #include "cli/UnitAccess.h"
 #include "models/CurrentRanges.h"
 #include "models/MeasureThread.h"
+#include "models/RunRecorder.h"
 
 #include <QEventLoop>
 #include <QThreadPool>
@@ -56,16 +59,12 @@ MeasureCommand::MeasureCommand(MeasureOptions options, Console console, Interrup
 
 files::Row MeasureCommand::headerRow()
 {
-    return {QStringLiteral("Timestamp"),           QStringLiteral("SMU 1 Voltage (V)"),
-            QStringLiteral("SMU 1 Current (A)"),   QStringLiteral("SMU 2 Voltage (V)"),
-            QStringLiteral("SMU 2 Current (A)"),   QStringLiteral("Vsense 1 Voltage (V)"),
-            QStringLiteral("Vsense 2 Voltage (V)")};
+    return files::SampleTable::header();
 }
 
-files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample)
+files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample, qint64 startMs)
 {
-    return {sample.timestamp,    sample.smu1.voltage, sample.smu1.current, sample.smu2.voltage,
-            sample.smu2.current, sample.vs1,          sample.vs2};
+    return files::SampleTable::row(sample, startMs);
 }
 
 ExitCode MeasureCommand::run()
@@ -78,6 +77,10 @@ ExitCode MeasureCommand::run()
     const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
     for (const QString& channel : m_options.channels) {
         requireFitted(*smu, channel);
+    }
+    if (ContextSidecar(m_options.output, m_options.context, m_console).wanted()) {
+        // What the context file says of the run's channels and the run does not set.
+        talkingToUnit([&] { models::completeContext(*smu, m_options.channels); });
     }
     // From here on a signal asks for the switch-off instead of ending the program.
     m_interrupts.armSwitchOff();
@@ -143,6 +146,9 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
     QEventLoop loop;
     QObject receiver;
     LoopOutcome outcome;
+    // The run starts here: its elapsed times count from now, its settings are those now.
+    models::RunRecorder recorder(*smu, QStringLiteral("quillon-cli measure"));
+    ContextSidecar sidecar(m_options.output, m_options.context, m_console);
 
     const auto finish = [&outcome, &task] {
         if (!outcome.stopping) {
@@ -151,36 +157,37 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
             task->disconnectSmu();
         }
     };
-    QObject::connect(loopSignals, &models::MeasureSignals::data_signal, &receiver,
-                     [&](const models::AllSmuData& sample) {
-                         const bool enough = m_options.count && outcome.written >= *m_options.count;
-                         if (enough || outcome.outputFailed) {
-                             return;
-                         }
-                         try {
-                             if (outcome.written == 0) {
-                                 // The file is replaced with the header and its first row at once.
-                                 writer.save({headerRow(), sampleRow(sample)});
-                             } else {
-                                 writer.append({sampleRow(sample)});
-                             }
-                             ++outcome.written;
-                         } catch (const std::exception& failure) {
-                             m_console.error(failureMessage(failure));
-                             // Not lost: the sample that could not be written goes to the terminal,
-                             // under the header when the file never got one.
-                             if (outcome.written == 0) {
-                                 m_console.note(TableWriter::rowText(headerRow(), QLatin1Char(',')));
-                             }
-                             m_console.note(TableWriter::rowText(sampleRow(sample), QLatin1Char(',')));
-                             outcome.outputFailed = true;
-                             finish();
-                             return;
-                         }
-                         if (m_options.count && outcome.written >= *m_options.count) {
-                             finish();
-                         }
-                     });
+    QObject::connect(
+        loopSignals, &models::MeasureSignals::data_signal, &receiver, [&](const models::AllSmuData& sample) {
+            const bool enough = m_options.count && outcome.written >= *m_options.count;
+            if (enough || outcome.outputFailed) {
+                return;
+            }
+            try {
+                if (outcome.written == 0) {
+                    // The file is replaced with the header and its first row at once.
+                    writer.save({headerRow(), sampleRow(sample, recorder.startMs())});
+                    sidecar.write(recorder.context());
+                } else {
+                    writer.append({sampleRow(sample, recorder.startMs())});
+                }
+                ++outcome.written;
+            } catch (const std::exception& failure) {
+                m_console.error(failureMessage(failure));
+                // Not lost: the sample that could not be written goes to the terminal,
+                // under the header when the file never got one.
+                if (outcome.written == 0) {
+                    m_console.note(TableWriter::rowText(headerRow(), QLatin1Char(',')));
+                }
+                m_console.note(TableWriter::rowText(sampleRow(sample, recorder.startMs()), QLatin1Char(',')));
+                outcome.outputFailed = true;
+                finish();
+                return;
+            }
+            if (m_options.count && outcome.written >= *m_options.count) {
+                finish();
+            }
+        });
     QObject::connect(loopSignals, &models::MeasureSignals::limit_error, &receiver, [&](int channel) {
         outcome.limitTripped = true;
         m_console.error(QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(channel));
@@ -208,6 +215,10 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
     models::MeasureThread::start(pool, task);
     loop.exec();
     pool.waitForDone();
+    recorder.finish();
+    if (outcome.written > 0) {
+        sidecar.write(recorder.context());
+    }
 
     // The loop switches everything off when asked to stop; when it ended by itself or on
     // a failure, make sure nothing is left on.

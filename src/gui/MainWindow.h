@@ -24,6 +24,7 @@ class MainView;
 class MenuBarPresenter;
 class MenuBarView;
 class QSettings;
+class RunContextFiles;
 class StatusBarView;
 class ToolBarPresenter;
 class ToolBarView;
@@ -102,6 +103,7 @@ public:
     IVCurvePresenter* ivCurvePresenter();
     QThreadPool& threadPool() { return m_threadPool; }
     const models::UnitSession& session() const { return m_session; }
+    RunContextFiles* contextFiles() const { return m_contextFiles; }
     const QString& theme() const { return m_theme; }
 
 protected:
@@ -134,6 +136,8 @@ private:
     QThreadPool m_threadPool;
     models::UnitSession m_session;
     ControlPanelPresenter* const m_controlPresenter;
+    // The context files beside the data files the tabs save.
+    RunContextFiles* const m_contextFiles;
     // Null until buildHiddenTabs().
     DataPlotPresenter* m_dataPlotPresenter = nullptr;
     DataLoggerPresenter* m_dataLoggerPresenter = nullptr;

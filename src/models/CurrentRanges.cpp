@@ -24,4 +24,22 @@ ThresholdTuple thresholdsFor(int range)
     return found->second;
 }
 
+std::optional<double> fullScaleCurrent(int range, bool newRanges)
+{
+    switch (range) {
+    case 1:
+        return newRanges ? 0.2 : 0.15;
+    case 2:
+        return 0.02;
+    case 3:
+        return 0.002;
+    case 4:
+        return 0.0002;
+    case 5:
+        return 2e-05;
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace models

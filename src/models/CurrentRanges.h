@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 namespace models {
 
@@ -32,5 +33,10 @@ inline const std::map<int, ThresholdTuple> AUTORANGE_THRESHOLDS{
 // Fail with util::BadArgument for a range the tables do not hold.
 double currentLimitFor(int range);
 ThresholdTuple thresholdsFor(int range);
+
+// The full-scale current of range 1 to 5 in A, as the front panel's range list names it:
+// 200 mA, 20 mA, 2000 µA, 200 µA, 20 µA; range 1 is 150 mA on firmware before 2.4.0.
+// Nothing for a range outside 1 to 5.
+std::optional<double> fullScaleCurrent(int range, bool newRanges = true);
 
 }  // namespace models

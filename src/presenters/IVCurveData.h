@@ -1,11 +1,13 @@
 #pragma once
 
+#include "models/RunRecorder.h"
 #include "models/data_models/IVCurveMap.h"
 
 #include <QColor>
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QCPAbstractPlottable;
@@ -14,13 +16,14 @@ class QCPAbstractPlottable;
 // points. The points are those plotted so far while the sweep runs and the sweep's result
 // once it has one; a curve whose sweep failed keeps what was plotted, since it was measured.
 // A curve of a family keeps the other channel's voltage it was measured at, which its label
-// ends in.
+// ends in. A measured curve shares the recorder of its sweep, for the context file of a save.
 struct IVCurveData {
     QCPAbstractPlottable* plot_data_item = nullptr;
     QString plot_label;
     QColor plot_colour;
     models::IVCurveMap iv_data;
     std::optional<double> secondary_voltage;
+    std::shared_ptr<const models::SweepRecorder> sweep;
 };
 
 // Curve number to curve, in ascending numbers, which is the order they were made in.

@@ -1,6 +1,7 @@
 #include "presenters/ToolBarPresenter.h"
 
 #include "KelvraDeviceFinder/UnitSearch.h"
+#include "vantorix/SerialNumber.h"
 #include "views/ToolBarView.h"
 
 #include <QAction>
@@ -25,7 +26,19 @@ ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDevice
 
 QString ToolBarPresenter::entryText(int board_number, const QString& address)
 {
-    return QStringLiteral("R4417-%1 (%2)").arg(board_number).arg(address);
+    return QStringLiteral("%1 (%2)").arg(vantorix::serialText(board_number), address);
+}
+
+QString ToolBarPresenter::entryTip(const QString& serial_number, const QString& address)
+{
+    return tr("Serial number %1, at %2").arg(serial_number, address);
+}
+
+void ToolBarPresenter::showConnectedUnit(const QString& serial_number, const QString& address)
+{
+    const QString tip = tr("Connected to %1").arg(entryTip(serial_number, address));
+    m_view->address_box->setToolTip(tip);
+    m_view->address_box->setStatusTip(tip);
 }
 
 QString ToolBarPresenter::addressOf(const QString& entry)
@@ -68,6 +81,8 @@ void ToolBarPresenter::showUnits(const finder::UnitMap& units)
     m_view->address_box->clear();
     for (const auto& [board_number, address] : units) {
         m_view->address_box->addItem(entryText(board_number, address));
+        m_view->address_box->setItemData(m_view->address_box->count() - 1,
+                                         entryTip(vantorix::serialText(board_number), address), Qt::ToolTipRole);
     }
     if (m_view->address_box->count() > 0) {
         m_view->address_box->setCurrentIndex(0);

@@ -25,6 +25,7 @@ public:
     QMenu* const view_menu;
     QMenu* const help_menu;
     QAction* const search_action;
+    QAction* const context_action;
     QAction* const exit_action;
     QAction* const theme_action;
     QAction* const manual_action;
