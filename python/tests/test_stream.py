@@ -2,6 +2,7 @@
 stream, Ctrl+C in a child process, a lost unit."""
 
 import datetime
+import math
 import signal
 
 import pytest
@@ -37,7 +38,9 @@ def test_a_stream_hands_out_the_loops_samples(sim):
         assert before <= sample.timestamp <= after
         assert sample.smu1_voltage == pytest.approx(1.0, abs=0.01)
         assert sample.smu1_current == pytest.approx(1e-3, rel=0.01)
-        assert sample.smu2_voltage == sample.smu2_current == sample.vsense1_voltage == 0.0
+        # Channels that were not measured read NaN, not a reading of 0.
+        assert all(math.isnan(value) for value in (sample.smu2_voltage, sample.smu2_current, sample.vsense1_voltage))
+        assert not math.isnan(sample.vsense2_voltage)
     assert [s.timestamp for s in samples] == sorted(s.timestamp for s in samples)
 
 

@@ -266,12 +266,18 @@ void RunContextFile::write(const models::RunContext& context, const QString& dat
 {
     const QString path = pathFor(dataPath);
     // A context file someone marked read-only keeps what it says: replacing it by a rename
-    // would go round the mark.
+    // would go round the mark, for root too, whom access() lets write anything.
     const QFileInfo existing(path);
-    if (existing.exists() && existing.isFile() && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
-        throw util::FileSystemError(
-            QStringLiteral("Could not write %1: %2")
-                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    if (existing.exists() && existing.isFile()) {
+        constexpr QFileDevice::Permissions writable =
+            QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        const bool marked = (existing.permissions() & writable) == 0;
+        if (marked || ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+            throw util::FileSystemError(
+                QStringLiteral("Could not write %1: %2")
+                    .arg(QDir::toNativeSeparators(path),
+                         marked ? QStringLiteral("it is read-only") : QString::fromLocal8Bit(std::strerror(errno))));
+        }
     }
     const QByteArray bytes = QJsonDocument(document(context, dataPath, earlierRuns)).toJson(QJsonDocument::Indented);
     replaceFile(path, bytes);

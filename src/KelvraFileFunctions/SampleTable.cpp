@@ -46,10 +46,10 @@ QString SampleTable::status(const models::AllSmuData& sample)
 {
     QStringList tripped;
     if (sample.tripped.smu1) {
-        tripped << QStringLiteral("SMU 1 limit tripped, switched off");
+        tripped << QStringLiteral("SMU 1 limit tripped (switched off)");
     }
     if (sample.tripped.smu2) {
-        tripped << QStringLiteral("SMU 2 limit tripped, switched off");
+        tripped << QStringLiteral("SMU 2 limit tripped (switched off)");
     }
     return tripped.join(QStringLiteral("; "));
 }

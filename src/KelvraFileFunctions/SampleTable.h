@@ -14,8 +14,9 @@ namespace files {
 // The timestamp is the moment of the sample in ISO 8601 local time with milliseconds and
 // its UTC offset (2026-12-17T21:17:09.123+01:00), the elapsed time counts seconds from the
 // run's start. A channel the sample did not measure is an empty cell, never 0. Status is
-// empty, or names the SMU channels whose limit tripped in that pass ("SMU 1 limit tripped,
-// switched off"). The window's own files keep their layout; this one is separate.
+// empty, or names the SMU channels whose limit tripped in that pass ("SMU 1 limit tripped
+// (switched off)"), without a comma, so no reader needs to mind quotes. The window's own
+// files keep their layout; this one is separate.
 class SampleTable {
 public:
     static Row header();
