@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDataLogger, "presenters.DataLoggerPresenter")
 
@@ -129,8 +130,9 @@ void DataLoggerPresenter::logData(const models::AllSmuData& sample)
     table_model->appendSample(sample);
     const int row = table_model->rowCount() - 1;
     if (m_saveToFile) {
-        if (m_streamContext && !m_streamRecorder) {
+        if (m_streamWaitsForUnit) {
             // Streaming began before a unit was there: its context starts with this unit.
+            m_streamWaitsForUnit = false;
             writeStreamContext();
         }
         streamRow(row);
@@ -315,6 +317,7 @@ void DataLoggerPresenter::beginStreamContext(bool appending)
     m_streamEarlierRuns = appending ? files::RunContextFile::runsOf(m_savePath) : QJsonArray();
     m_streamStartMs = QDateTime::currentMSecsSinceEpoch();
     writeStreamContext();
+    m_streamWaitsForUnit = !m_streamRecorder;
 }
 
 void DataLoggerPresenter::writeStreamContext()
@@ -341,6 +344,7 @@ void DataLoggerPresenter::endStreamContext()
         return;
     }
     m_streamContext = false;
+    m_streamWaitsForUnit = false;
     models::RunContext context;
     if (m_streamRecorder) {
         m_streamRecorder->finish();

@@ -132,6 +132,7 @@ private:
     // Of the running stream: whether it has a context file, its recorder (once a unit is
     // there) and the runs of the file it appends to.
     bool m_streamContext = false;
+    bool m_streamWaitsForUnit = false;
     std::shared_ptr<models::RunRecorder> m_streamRecorder;
     qint64 m_streamStartMs = 0;
     QJsonArray m_streamEarlierRuns;

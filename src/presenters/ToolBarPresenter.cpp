@@ -126,6 +126,9 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
     if (state == State::Closed) {
         m_view->smuConnected(false);
         m_view->connect_action->setChecked(false);
+        // The list names units found; none is connected.
+        m_view->address_box->setToolTip({});
+        m_view->address_box->setStatusTip({});
     }
     setEnabled(state != State::Resetting && state != State::Sweeping);
 }
