@@ -150,9 +150,11 @@ ExitCode MeasureCommand::runLoop(const std::shared_ptr<models::KelvraSMU>& smu)
     models::RunRecorder recorder(*smu, QStringLiteral("quillon-cli measure"));
     ContextSidecar sidecar(m_options.output, m_options.context, m_console);
 
-    const auto finish = [&outcome, &task] {
+    const auto finish = [&outcome, &task, &recorder] {
         if (!outcome.stopping) {
             outcome.stopping = true;
+            // The run ends here; the switch-off that follows is not part of it.
+            recorder.finish();
             // Ends the loop after its pass and switches every channel off.
             task->disconnectSmu();
         }

@@ -269,9 +269,9 @@ private slots:
         // Who measured: the one spelling of the serial number, and what `info` says.
         QCOMPARE(runCli({"info", unitAddress}), 0);
         const QStringList info = out().split(QLatin1Char('\n'));
-        const auto infoLine = [&info](const char* start) {
+        const auto infoLine = [&info](const char* prefix) {
             for (const QString& line : info) {
-                if (line.startsWith(QLatin1String(start))) {
+                if (line.startsWith(QLatin1String(prefix))) {
                     return line;
                 }
             }
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("smu1 set range 2")));
         QCOMPARE(smu1.value("current_range").toInt(), 2);
         QCOMPARE(smu1.value("full_scale_current").toDouble(), 0.02);
-        QCOMPARE(log.lastIndexOf(QRegularExpression(QStringLiteral("^smu1 set limiti "))),
+        QCOMPARE(log.lastIndexOf(QRegularExpression(QStringLiteral("smu1 set limiti .*"))),
                  log.indexOf(QStringLiteral("smu1 set limiti 0.01")));
         QCOMPARE(smu1.value("current_limit").toDouble(), 0.01);
         QVERIFY(smu1.value("enabled").toBool());
