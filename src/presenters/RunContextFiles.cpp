@@ -25,13 +25,13 @@ std::optional<models::UnitIdentity> RunContextFiles::unit() const
     return models::identityOf(*smu);
 }
 
-models::RunContext RunContextFiles::snapshot(const QString& front_end, qint64 start_ms, qint64 end_ms) const
+models::RunContext RunContextFiles::snapshot(const QString& frontEnd, qint64 startMs, qint64 endMs) const
 {
     models::RunContext context;
-    context.front_end = front_end;
+    context.front_end = frontEnd;
     context.unit = unit();
-    context.start_ms = start_ms;
-    context.end_ms = end_ms;
+    context.start_ms = startMs;
+    context.end_ms = endMs;
     context.settings_ms = QDateTime::currentMSecsSinceEpoch();
     if (const std::shared_ptr<models::KelvraSMU>& smu = m_session.smu()) {
         context.settings = models::withFullScale(smu->journal().values(), *smu);
@@ -39,13 +39,13 @@ models::RunContext RunContextFiles::snapshot(const QString& front_end, qint64 st
     return context;
 }
 
-std::shared_ptr<models::RunRecorder> RunContextFiles::startRun(const QString& front_end) const
+std::shared_ptr<models::RunRecorder> RunContextFiles::startRun(const QString& frontEnd) const
 {
     const std::shared_ptr<models::KelvraSMU>& smu = m_session.smu();
     if (!m_enabled || !smu) {
         return nullptr;
     }
-    return std::make_shared<models::RunRecorder>(*smu, front_end);
+    return std::make_shared<models::RunRecorder>(*smu, frontEnd);
 }
 
 std::shared_ptr<models::SweepRecorder> RunContextFiles::startSweep(const models::IVCurveSettings& plan) const
@@ -59,18 +59,18 @@ std::shared_ptr<models::SweepRecorder> RunContextFiles::startSweep(const models:
     return std::make_shared<models::SweepRecorder>(*smu, plan);
 }
 
-bool RunContextFiles::write(const models::RunContext& context, const QString& data_path, const QJsonArray& earlier_runs)
+bool RunContextFiles::write(const models::RunContext& context, const QString& dataPath, const QJsonArray& earlierRuns)
 {
     if (!m_enabled) {
         return false;
     }
     try {
-        files::RunContextFile::write(context, data_path, earlier_runs);
+        files::RunContextFile::write(context, dataPath, earlierRuns);
         return true;
     } catch (const util::Failure& failure) {
         qCWarning(lcRunContextFiles).noquote() << failure.message();
         emit message_signal(tr("The data are saved in %1, but its context file could not be written: %2")
-                                .arg(QDir::toNativeSeparators(data_path), failure.message()));
+                                .arg(QDir::toNativeSeparators(dataPath), failure.message()));
         return false;
     }
 }

@@ -36,15 +36,15 @@ public:
     // The identity of the unit the session opened last; none before the first.
     std::optional<models::UnitIdentity> unit() const;
     // A table saved after the fact: its span, the unit, and the settings as they are now.
-    models::RunContext snapshot(const QString& front_end, qint64 start_ms, qint64 end_ms) const;
+    models::RunContext snapshot(const QString& frontEnd, qint64 startMs, qint64 endMs) const;
     // A recorder of a run that starts now (a logger stream), or of a sweep with this plan;
     // nothing when context files are off or no unit was opened.
-    std::shared_ptr<models::RunRecorder> startRun(const QString& front_end) const;
+    std::shared_ptr<models::RunRecorder> startRun(const QString& frontEnd) const;
     std::shared_ptr<models::SweepRecorder> startSweep(const models::IVCurveSettings& plan) const;
 
-    // Writes the context file of `data_path` when context files are on; false when it could
+    // Writes the context file of `dataPath` when context files are on; false when it could
     // not be written (said in the status bar) or was not wanted.
-    bool write(const models::RunContext& context, const QString& data_path, const QJsonArray& earlier_runs = {});
+    bool write(const models::RunContext& context, const QString& dataPath, const QJsonArray& earlierRuns = {});
 
 signals:
     void message_signal(const QString& text);

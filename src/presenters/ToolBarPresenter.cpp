@@ -29,14 +29,14 @@ QString ToolBarPresenter::entryText(int board_number, const QString& address)
     return QStringLiteral("%1 (%2)").arg(vantorix::serialText(board_number), address);
 }
 
-QString ToolBarPresenter::entryTip(const QString& serial_number, const QString& address)
+QString ToolBarPresenter::entryTip(const QString& serialNumber, const QString& address)
 {
-    return tr("Serial number %1, at %2").arg(serial_number, address);
+    return tr("Serial number %1, at %2").arg(serialNumber, address);
 }
 
-void ToolBarPresenter::showConnectedUnit(const QString& serial_number, const QString& address)
+void ToolBarPresenter::showConnectedUnit(const QString& serialNumber, const QString& address)
 {
-    const QString tip = tr("Connected to %1").arg(entryTip(serial_number, address));
+    const QString tip = tr("Connected to %1").arg(entryTip(serialNumber, address));
     m_view->address_box->setToolTip(tip);
     m_view->address_box->setStatusTip(tip);
 }
