@@ -59,12 +59,11 @@ const PythonTypes& PythonTypes::get()
 py::object PythonTypes::sampleOf(const models::AllSmuData& s) const
 {
     constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-    const auto reading = [](bool measured, double value) { return measured ? value : missing; };
+    const auto value = [](bool taken, double number) { return taken ? number : missing; };
     const models::SampleChannels& measured = s.measured;
-    return sample(datetimeFromTimestamp(static_cast<double>(s.time_ms) / 1000.0),
-                  reading(measured.smu1, s.smu1.voltage), reading(measured.smu1, s.smu1.current),
-                  reading(measured.smu2, s.smu2.voltage), reading(measured.smu2, s.smu2.current),
-                  reading(measured.vs1, s.vs1), reading(measured.vs2, s.vs2));
+    return sample(datetimeFromTimestamp(static_cast<double>(s.time_ms) / 1000.0), value(measured.smu1, s.smu1.voltage),
+                  value(measured.smu1, s.smu1.current), value(measured.smu2, s.smu2.voltage),
+                  value(measured.smu2, s.smu2.current), value(measured.vs1, s.vs1), value(measured.vs2, s.vs2));
 }
 
 }  // namespace pyquillon

@@ -526,3 +526,8 @@ void DataLoggerPresenter::writeConfig(QSettings& settings) const
     settings.setValue(QStringLiteral("file_type"), m_view->save_control->file_type_combo->currentIndex());
     settings.endGroup();
 }
+
+void DataLoggerPresenter::setContextFiles(RunContextFiles* contextFiles)
+{
+    m_contextFiles = contextFiles;
+}

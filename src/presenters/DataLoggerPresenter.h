@@ -43,7 +43,7 @@ public:
     // Saves and streams write their context files through these (none: no context files).
     // A stream's context file is written when it starts and completed when it ends, with
     // the settings changed meanwhile.
-    void setContextFiles(RunContextFiles* contextFiles) { m_contextFiles = contextFiles; }
+    void setContextFiles(RunContextFiles* contextFiles);
 
     // Operations for the main window.
     void logData(const models::AllSmuData& sample);

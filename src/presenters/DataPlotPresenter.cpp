@@ -303,3 +303,8 @@ bool DataPlotPresenter::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+void DataPlotPresenter::setContextFiles(RunContextFiles* contextFiles)
+{
+    m_contextFiles = contextFiles;
+}

@@ -65,7 +65,7 @@ public:
 
     // A save writes its context file through these (none: no context file). They must
     // outlive the presenter, or go first.
-    void setContextFiles(RunContextFiles* contextFiles) { m_contextFiles = contextFiles; }
+    void setContextFiles(RunContextFiles* contextFiles);
 
     // The "data_length" setting of group "presenters.DataPlotPresenter" (default 500).
     void readConfig(QSettings& settings) override;

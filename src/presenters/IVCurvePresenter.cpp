@@ -644,3 +644,8 @@ void IVCurvePresenter::addLoadedCurves(const QString& path, const QList<IVCurveF
     emit message_signal(
         tr("Loaded %n IV curve(s) from %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));
 }
+
+void IVCurvePresenter::setContextFiles(RunContextFiles* contextFiles)
+{
+    m_contextFiles = contextFiles;
+}

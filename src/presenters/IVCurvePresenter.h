@@ -58,7 +58,7 @@ public:
 
     // Sweeps are recorded and saves write their context files through these (none: no
     // context files). They must outlive the presenter, or go first.
-    void setContextFiles(RunContextFiles* contextFiles) { m_contextFiles = contextFiles; }
+    void setContextFiles(RunContextFiles* contextFiles);
 
     void updateTheme(const QString& theme) override;
     void readConfig(QSettings& settings) override;
