@@ -20,11 +20,6 @@ namespace {
 // a warning, instead of memory growing for as long as the loop runs.
 constexpr std::size_t maxWaiting = 100000;
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration,
@@ -72,7 +67,8 @@ void LoopStream::connectLoop()
     const models::MeasureSignals* loopSignals = m_task->signalsObject();
     // Direct connections: the slots run on the loop's thread, which has no event loop.
     QObject::connect(loopSignals, &models::MeasureSignals::data_signal, [this](const models::AllSmuData& sample) {
-        const double timestamp = now();
+        // The pass's own time, stamped where it was measured, decides what is kept.
+        const double timestamp = static_cast<double>(sample.time_ms) / 1000.0;
         const std::lock_guard lock(m_mutex);
         if (m_duration && secondsSinceStart() >= *m_duration) {
             m_task->stopThread();

@@ -22,14 +22,6 @@ SweepCurve::SweepCurve(models::IVCurveMap points, models::IVCurveSettings settin
 {
 }
 
-QStringList SweepCurve::contextChannels(const models::KelvraSMU& smu)
-{
-    if (smu.boardType() == QLatin1String("half")) {
-        return {QStringLiteral("smu1")};
-    }
-    return {QStringLiteral("smu1"), QStringLiteral("smu2")};
-}
-
 py::array_t<double> SweepCurve::array(const QList<double>& values)
 {
     py::array_t<double> result(static_cast<py::ssize_t>(values.size()));

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Pybind.h"
-#include "models/KelvraSMU.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/IVCurveSettings.h"
 #include "models/data_models/RunContext.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -28,8 +26,6 @@ public:
     qsizetype size() const { return m_points.size(); }
     QString repr() const;
 
-    // The channels whose settings a sweep's context gives: both SMU channels that are fitted.
-    static QStringList contextChannels(const models::KelvraSMU& smu);
     // The sweep's context for save(): plan, unit, times and settings.
     void setSweep(models::SweepRecord sweep) { m_sweep = std::move(sweep); }
 

@@ -46,7 +46,8 @@ SweepCurve SweepRunner::run()
         models::IVCurveModel::generateVoltageList(m_settings).size() * (m_settings.hysteresis ? 2 : 1);
 
     // For the curve's context file: what the unit has not said yet, then the sweep's record.
-    m_unit->exchange([this] { models::completeContext(*m_unit->smu(), SweepCurve::contextChannels(*m_unit->smu())); });
+    m_unit->exchange(
+        [this] { models::completeContext(*m_unit->smu(), models::SweepRecorder::channelsOf(m_settings)); });
     models::SweepRecorder recorder(*m_unit->smu(), m_settings);
 
     models::IVCurveModel model;

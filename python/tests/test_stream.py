@@ -24,7 +24,9 @@ def test_a_stream_hands_out_the_loops_samples(sim):
         unit.smu1.enabled = True
         unit.vsense2.enabled = True
         sim.clear(after="vsense2 set enabled True")
-        before = datetime.datetime.now()
+        # Samples carry the time of their pass to the millisecond.
+        now = datetime.datetime.now()
+        before = now.replace(microsecond=now.microsecond // 1000 * 1000)
         samples = []
         for sample in unit.stream():
             samples.append(sample)

@@ -143,10 +143,7 @@ ExitCode IvCommand::run()
     }
     if (ContextSidecar(m_options.output, m_options.context, m_console).wanted()) {
         // The limits the sweep leaves as they are, and the MAC address, for the context file.
-        const QStringList channels = smu->boardType() == QLatin1String("full")
-                                         ? QStringList{QStringLiteral("smu1"), QStringLiteral("smu2")}
-                                         : QStringList{QStringLiteral("smu1")};
-        talkingToUnit([&] { models::completeContext(*smu, channels); });
+        talkingToUnit([&] { models::completeContext(*smu, models::SweepRecorder::channelsOf(settings)); });
     }
     // From here on a signal stops the sweep, which switches the channels off.
     m_interrupts.armSwitchOff();

@@ -1,6 +1,7 @@
 #include "models/RunRecorder.h"
 
 #include "models/CurrentRanges.h"
+#include "models/IVSweepPlan.h"
 #include "models/KelvraSMU.h"
 
 #include <QDateTime>
@@ -122,6 +123,15 @@ SweepRecorder::SweepRecorder(const KelvraSMU& smu, IVCurveSettings plan)
     m_record.plan = std::move(plan);
     m_record.unit = identityOf(smu);
     m_record.start_ms = m_recording->startMs();
+}
+
+QStringList SweepRecorder::channelsOf(const IVCurveSettings& plan)
+{
+    QStringList channels{QStringLiteral("smu%1").arg(plan.voltage_source)};
+    if (IVSweepPlan::usesSecondary(plan)) {
+        channels << QStringLiteral("smu%1").arg(plan.voltage_source == 1 ? 2 : 1);
+    }
+    return channels;
 }
 
 SweepRecorder::~SweepRecorder()

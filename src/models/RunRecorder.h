@@ -64,6 +64,10 @@ public:
     void finish();
     SweepRecord record() const;
 
+    // The channels a sweep with this plan uses: the sweeping one, and the other when it is
+    // held, stepped or measured ("smu1", "smu2").
+    static QStringList channelsOf(const IVCurveSettings& plan);
+
 private:
     SweepRecord m_record;
     bool m_newRanges = true;
