@@ -168,7 +168,7 @@ private slots:
     void cleanup()
     {
         if (m_presenter) {
-            m_presenter->stopMeasurementAndWait(5000);
+            m_presenter->stopMeasurement();
         }
         m_pool->waitForDone();
         QCoreApplication::processEvents();
@@ -315,10 +315,9 @@ private slots:
         QVERIFY(m_sim->waitForCommandCount(6));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(m_presenter->stopMeasurementAndWait(1000));
+        m_presenter->stopMeasurement();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->busy(), 1000);
         QVERIFY(clock.elapsed() < 1000);
-        // Asked again, it answers at once.
-        QVERIFY(m_presenter->stopMeasurementAndWait(0));
         QVERIFY(m_sim->waitForCommandCount(6 + closing.size()));
         QCOMPARE(m_sim->commandLog().mid(6), closing);
         QTRY_VERIFY(!m_session->busy());
