@@ -19,6 +19,7 @@ unit raises quillon.CommunicationError, a ConnectionError.
 from ._core import (
     CommunicationError,
     Curve,
+    Family,
     FoundUnit,
     Reading,
     Sample,
@@ -32,9 +33,18 @@ from ._core import (
     open,
 )
 
+import atexit as _atexit
+
+from . import _core
+
+# A script that ends while a sweep or stream still runs in a daemon thread: every unit that
+# is still open is stopped and switched off before the interpreter goes.
+_atexit.register(_core._close_every_unit)
+
 __all__ = [
     "CommunicationError",
     "Curve",
+    "Family",
     "FoundUnit",
     "Reading",
     "Sample",

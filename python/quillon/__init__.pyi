@@ -3,7 +3,7 @@ import datetime
 import os
 from collections.abc import Callable, Iterable, Iterator
 from types import TracebackType
-from typing import Literal, NamedTuple
+from typing import Literal, NamedTuple, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -84,6 +84,12 @@ class Curve:
     def channel(self) -> int: ...
     @property
     def complete(self) -> bool: ...
+    @property
+    def secondary_voltage(self) -> float | None: ...
+    @property
+    def secondary_current(self) -> npt.NDArray[np.float64] | None: ...
+    @property
+    def secondary_readings(self) -> npt.NDArray[np.float64] | None: ...
     def save(
         self,
         path: str | os.PathLike[str],
@@ -92,6 +98,24 @@ class Curve:
         context: bool = True,
     ) -> None: ...
     def __len__(self) -> int: ...
+
+class Family:
+    """The result of Unit.sweep() with a stepped secondary voltage: one Curve per voltage."""
+
+    @property
+    def secondary_voltages(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def complete(self) -> bool: ...
+    def save(
+        self,
+        path: str | os.PathLike[str],
+        *,
+        layout: Literal["iv", "long"] = "iv",
+        context: bool = True,
+    ) -> None: ...
+    def __len__(self) -> int: ...
+    def __getitem__(self, index: int) -> Curve: ...
+    def __iter__(self) -> Iterator[Curve]: ...
 
 class Stream(Iterator[Sample]):
     """The samples of the measurement loop, from Unit.stream()."""
@@ -129,6 +153,7 @@ class Unit:
     fan: bool
     led: bool
     shutter: bool
+    @overload
     def sweep(
         self,
         *,
@@ -140,10 +165,34 @@ class Unit:
         hysteresis: bool = False,
         current_range: Literal["auto"] | int = "auto",
         secondary_voltage: float = 0.0,
+        secondary_start: None = None,
+        secondary_end: None = None,
+        secondary_step: None = None,
+        secondary_current: bool = False,
         osr: int = 5,
         label: str | None = None,
-        progress: Callable[[int, int, float, float], object] | None = None,
+        progress: Callable[..., object] | None = None,
     ) -> Curve: ...
+    @overload
+    def sweep(
+        self,
+        *,
+        channel: int = 1,
+        start: float,
+        end: float,
+        step: float,
+        settle: float = 0.0,
+        hysteresis: bool = False,
+        current_range: Literal["auto"] | int = "auto",
+        secondary_voltage: float = 0.0,
+        secondary_start: float,
+        secondary_end: float,
+        secondary_step: float,
+        secondary_current: bool = False,
+        osr: int = 5,
+        label: str | None = None,
+        progress: Callable[..., object] | None = None,
+    ) -> Family: ...
     def stream(
         self,
         *,

@@ -74,8 +74,45 @@ void bindCurveAndStream(py::module_& module)
              "OSError when it cannot be written. With context=True (the default) the sweep's context goes beside "
              "it as PATH.json: the program, the unit's serial number, versions and address, start and end, the "
              "sweep's plan and the channels' settings; one that cannot be written is a RuntimeWarning.")
+        .def_property_readonly(
+            "secondary_voltage",
+            [](const SweepCurve& curve) -> py::object {
+                if (const std::optional<double> held = curve.secondaryVoltage()) {
+                    return py::float_(*held);
+                }
+                return py::none();
+            },
+            "The voltage the other SMU channel was held at for this curve of a family, in V; None for a single "
+            "sweep.")
+        .def_property_readonly("secondary_current", &SweepCurve::secondaryCurrent,
+                               "The other SMU channel's current at every point in A (a read-only numpy array) when "
+                               "the sweep recorded it (secondary_current=True), else None.")
+        .def_property_readonly("secondary_readings", &SweepCurve::secondaryReadings,
+                               "The other SMU channel's measured voltage at every point in V when recorded, else "
+                               "None.")
         .def("__len__", &SweepCurve::size)
         .def("__repr__", &SweepCurve::repr);
+
+    py::class_<SweepFamily>(module, "Family",
+                            "The result of Unit.sweep() with a stepped secondary voltage: its curves (quillon.Curve) "
+                            "in the order measured, one per secondary voltage.")
+        .def("__len__", &SweepFamily::size)
+        .def("__getitem__", &SweepFamily::at, py::arg("index"), py::return_value_policy::reference_internal)
+        .def(
+            "__iter__",
+            [](const SweepFamily& family) { return py::make_iterator(family.curves().begin(), family.curves().end()); },
+            py::keep_alive<0, 1>())
+        .def_property_readonly("secondary_voltages", &SweepFamily::secondaryVoltages,
+                               "The other channel's voltage of each curve, in V, a read-only numpy array.")
+        .def_property_readonly("complete", &SweepFamily::complete,
+                               "False when a stop or a failure ended the family before its last point.")
+        .def("save", &SweepFamily::save, py::arg("path"), py::kw_only(), py::arg("layout") = "iv",
+             py::arg("context") = true,
+             "Writes every curve: layout='iv' (the default) in the IV tab's layout, two columns per curve (four "
+             "with the secondary current), which the IV tab's Load Curves reads back; layout='long' one row per "
+             "point with the curve's number, label and secondary voltage on each. .csv or .txt as Curve.save; with "
+             "context=True the family's context goes beside it as PATH.json.")
+        .def("__repr__", &SweepFamily::repr);
 
     py::class_<LoopStream>(module, "Stream",
                            "The samples of the measurement loop, from Unit.stream(): an iterator, and a context "

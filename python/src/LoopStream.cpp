@@ -4,9 +4,6 @@
 #include "PythonErrors.h"
 #include "PythonTypes.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <cmath>
 #include <utility>
 
@@ -16,9 +13,16 @@ namespace pyquillon {
 
 namespace {
 
-// Samples waiting for a script that does not take them: beyond this the oldest go, with
-// a warning, instead of memory growing for as long as the loop runs.
-constexpr std::size_t maxWaiting = 100000;
+// Whether an exception that leaves a stream's `with` block means "stop now, everything
+// off" (Ctrl+C, a termination signal) rather than an error of the script's own.
+bool meansSwitchOff(const py::object& exceptionType)
+{
+    if (exceptionType.is_none() || !PyType_Check(exceptionType.ptr())) {
+        return false;
+    }
+    return PyObject_IsSubclass(exceptionType.ptr(), PyExc_KeyboardInterrupt) == 1 ||
+           PyObject_IsSubclass(exceptionType.ptr(), PyExc_SystemExit) == 1;
+}
 
 }  // namespace
 
@@ -32,77 +36,35 @@ LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::op
     if (duration && (!std::isfinite(*duration) || *duration <= 0.0)) {
         throw py::value_error(QStringLiteral("duration takes more than 0 s, not '%1'").arg(*duration).toStdString());
     }
-    const std::shared_ptr<models::KelvraSMU>& smu = m_unit->smu();
-    if (!smu->smu1().enabled() && !smu->smu2().enabled() && !smu->vsense1().enabled() && !smu->vsense2().enabled()) {
+    m_unit->requireIdle("start a stream");
+    if (models::channelsOn(*m_unit->smu()).isEmpty()) {
         throw py::value_error(QStringLiteral("no channel of the unit at %1 is on, so the loop has nothing to "
                                              "measure: switch one on first (unit.smu1.enabled = True)")
                                   .arg(m_unit->address())
                                   .toStdString());
     }
-    m_task = std::make_shared<models::MeasureThread>(smu);
-    connectLoop();
-    m_unit->beginTask(
-        UnitState::Task::Stream,
-        [this] {
-            // A close of the unit while the stream runs: the loop ends and the channels go off.
-            m_task->disconnectSmu();
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_finished; });
-        },
-        m_task);
+    {
+        const py::gil_scoped_release released;
+        m_unit->session().startMeasuring();
+    }
     m_start = std::chrono::steady_clock::now();
-    m_thread = std::thread([task = m_task] { task->run(); });
 }
 
 LoopStream::~LoopStream()
 {
-    if (!m_closed) {
-        stopLoop(false);
-        finish();
+    try {
+        stop(false);
+    } catch (...) {
+        // A stream that goes away takes its loop with it, whatever else fails then.
     }
+    finishFile();
 }
 
-void LoopStream::connectLoop()
+void LoopStream::finishFile()
 {
-    const models::MeasureSignals* loopSignals = m_task->signalsObject();
-    // Direct connections: the slots run on the loop's thread, which has no event loop.
-    QObject::connect(loopSignals, &models::MeasureSignals::data_signal, [this](const models::AllSmuData& sample) {
-        // The pass's own time, stamped where it was measured, decides what is kept.
-        const double timestamp = static_cast<double>(sample.time_ms) / 1000.0;
-        const std::lock_guard lock(m_mutex);
-        if (m_duration && secondsSinceStart() >= *m_duration) {
-            m_task->stopThread();
-            return;
-        }
-        if (m_lastKept && timestamp - *m_lastKept < m_interval) {
-            return;
-        }
-        m_lastKept = timestamp;
-        if (m_kept.size() >= maxWaiting) {
-            m_kept.pop_front();
-            m_overflowed = true;
-        }
-        m_kept.push_back({timestamp, sample});
-        m_changed.notify_all();
-    });
-    QObject::connect(loopSignals, &models::MeasureSignals::limit_error, [this](int channel) {
-        const std::lock_guard lock(m_mutex);
-        m_trips.push_back(channel);
-        m_changed.notify_all();
-    });
-    QObject::connect(loopSignals, &models::MeasureSignals::com_error, [this](const util::ErrorInfo& info) {
-        const std::lock_guard lock(m_mutex);
-        m_communicationFailure = info;
-    });
-    QObject::connect(loopSignals, &models::MeasureSignals::error, [this](const util::ErrorInfo& info) {
-        const std::lock_guard lock(m_mutex);
-        m_otherFailure = info;
-    });
-    QObject::connect(loopSignals, &models::MeasureSignals::finished, [this] {
-        const std::lock_guard lock(m_mutex);
-        m_finished = true;
-        m_changed.notify_all();
-    });
+    if (m_file) {
+        m_file->finish();
+    }
 }
 
 double LoopStream::secondsSinceStart() const
@@ -110,122 +72,118 @@ double LoopStream::secondsSinceStart() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
 }
 
-void LoopStream::stopLoop(bool switchOff)
-{
-    if (switchOff) {
-        m_task->disconnectSmu();
-    } else {
-        m_task->stopThread();
-    }
-}
-
-void LoopStream::finish()
+void LoopStream::stop(bool switchOff)
 {
     {
-        const py::gil_scoped_release released;
-        if (m_thread.joinable()) {
-            m_thread.join();
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping && !switchOff) {
+            return;
         }
+        m_stopping = true;
     }
-    m_closed = true;
-    m_unit->endTask();
-    if (m_file) {
-        m_file->finish();
+    const py::gil_scoped_release released;
+    if (m_unit->session().state() == models::UnitSession::State::Measuring) {
+        m_unit->session().stopMeasuring(switchOff);
     }
-    m_task.reset();
-    // The loop's signal object goes by deleteLater; this thread runs no event loop.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void LoopStream::close()
 {
-    if (m_closed) {
-        return;
-    }
-    stopLoop(false);
-    finish();
+    stop(false);
+    finishFile();
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
 }
 
 void LoopStream::exit(const py::object& exceptionType)
 {
-    if (m_closed) {
-        return;
-    }
-    const bool interrupted = !exceptionType.is_none() && PyType_Check(exceptionType.ptr()) &&
-                             PyObject_IsSubclass(exceptionType.ptr(), PyExc_KeyboardInterrupt) == 1;
-    stopLoop(interrupted);
-    finish();
+    stop(meansSwitchOff(exceptionType));
+    finishFile();
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
 }
 
 py::object LoopStream::next()
 {
-    if (m_closed) {
-        throw py::stop_iteration();
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_ended) {
+            throw py::stop_iteration();
+        }
     }
-    std::optional<Kept> kept;
-    std::deque<int> trips;
-    bool finished = false;
-    bool overflowed = false;
+    models::BlockingSession& session = m_unit->session();
     try {
         while (true) {
+            std::optional<models::LoopEvent> event;
             {
                 const py::gil_scoped_release released;
-                std::unique_lock lock(m_mutex);
-                m_changed.wait_for(lock, SIGNAL_SLICE,
-                                   [this] { return m_finished || !m_kept.empty() || !m_trips.empty(); });
-                trips.swap(m_trips);
-                overflowed = std::exchange(m_overflowed, false);
-                if (!m_kept.empty()) {
-                    kept = m_kept.front();
-                    m_kept.pop_front();
-                }
-                finished = m_finished;
+                event = session.nextLoopEvent(SIGNAL_SLICE);
             }
             checkSignals();
-            for (const int channel : trips) {
-                const QString text = QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(channel);
-                if (PyErr_WarnEx(PyExc_RuntimeWarning, text.toUtf8().constData(), 1) != 0) {
-                    throw py::error_already_set();
-                }
-            }
-            trips.clear();
-            if (overflowed &&
+            if (session.takeOverflow() &&
                 PyErr_WarnEx(PyExc_RuntimeWarning, "samples the script did not take in time were dropped", 1) != 0) {
                 throw py::error_already_set();
             }
-            if (kept || finished) {
+            if (m_duration && secondsSinceStart() >= *m_duration) {
+                stop(false);
+            }
+            if (!event) {
+                continue;
+            }
+            switch (event->kind) {
+            case models::LoopEvent::Kind::Sample: {
+                // The pass's own time, stamped where it was measured, decides what is kept.
+                const qint64 measured = event->sample.time_ms;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    if (m_stopping ||
+                        (m_lastKept && static_cast<double>(measured - *m_lastKept) / 1000.0 < m_interval)) {
+                        continue;
+                    }
+                    m_lastKept = measured;
+                }
+                if (m_file) {
+                    // A row that cannot be written ends the stream as the command line's
+                    // ends: with everything off (below).
+                    m_file->write(event->sample);
+                }
+                return PythonTypes::get().sampleOf(event->sample);
+            }
+            case models::LoopEvent::Kind::LimitTripped: {
+                const QString text =
+                    QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(event->channel);
+                if (PyErr_WarnEx(PyExc_RuntimeWarning, text.toUtf8().constData(), 1) != 0) {
+                    throw py::error_already_set();
+                }
+                continue;
+            }
+            case models::LoopEvent::Kind::Failed: {
+                const std::lock_guard lock(m_mutex);
+                (event->unitLost ? m_communicationFailure : m_otherFailure) = event->failure;
+                continue;
+            }
+            case models::LoopEvent::Kind::Ended:
                 break;
             }
-            if (m_duration && secondsSinceStart() >= *m_duration) {
-                stopLoop(false);
-            }
+            break;
         }
     } catch (...) {
-        // Ctrl+C, or a warning turned into an error: the loop ends with everything off.
-        stopLoop(true);
-        finish();
+        // Ctrl+C, a termination signal, or a warning turned into an error: the loop ends
+        // with everything off.
+        stop(true);
+        finishFile();
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
         throw;
     }
-    if (kept) {
-        if (m_file) {
-            try {
-                m_file->write(kept->sample);
-            } catch (...) {
-                // A row that cannot be written ends the stream, as break would.
-                stopLoop(false);
-                finish();
-                throw;
-            }
-        }
-        return PythonTypes::get().sampleOf(kept->sample);
-    }
-    finish();
+    finishFile();
     std::optional<util::ErrorInfo> communication;
     std::optional<util::ErrorInfo> other;
     {
         const std::lock_guard lock(m_mutex);
-        communication = m_communicationFailure;
-        other = m_otherFailure;
+        m_ended = true;
+        communication = std::exchange(m_communicationFailure, std::nullopt);
+        other = std::exchange(m_otherFailure, std::nullopt);
     }
     if (communication) {
         const QString text = QStringLiteral("communication with the unit failed: %1").arg(communication->message);
@@ -240,8 +198,9 @@ py::object LoopStream::next()
 
 QString LoopStream::repr() const
 {
+    const std::lock_guard lock(m_mutex);
     return QStringLiteral("<quillon.Stream of the unit at %1, %2>")
-        .arg(m_unit->address(), m_closed ? QStringLiteral("ended") : QStringLiteral("running"));
+        .arg(m_unit->address(), m_ended ? QStringLiteral("ended") : QStringLiteral("running"));
 }
 
 }  // namespace pyquillon

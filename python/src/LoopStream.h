@@ -3,20 +3,15 @@
 #include "Pybind.h"
 #include "SampleFile.h"
 #include "UnitState.h"
-#include "models/MeasureThread.h"
-#include "util/ErrorInfo.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace pyquillon {
 
-// unit.stream(): the window's measurement loop on a thread of its own, its samples handed
+// unit.stream(): the unit session's measurement loop (the window's), its samples handed
 // out one at a time. The loop measures the channels that are on as fast as the unit
 // answers; a sample is kept when `interval` seconds have passed since the last one kept
 // (the first always), as the Data Logger keeps them, and the stream ends once `duration`
@@ -24,9 +19,13 @@ namespace pyquillon {
 // to the loop, which performs them before its next pass.
 //
 // Ending (the duration, close(), leaving a `with` block, or the object going) stops the
-// loop and leaves the channels as they are; Ctrl+C while next() waits, or one that leaves
-// the stream's `with` block, stops the loop with every channel switched off. A lost unit ends the stream with
-// quillon.CommunicationError once the samples before the loss have been handed out.
+// loop and leaves the channels as they are; Ctrl+C (or SIGTERM) while next() waits, or one
+// that leaves the stream's `with` block, stops the loop with every channel switched off. A
+// lost unit ends the stream with quillon.CommunicationError once the samples before the
+// loss have been handed out.
+//
+// Threads: several Python threads may iterate one stream; each sample goes to one of them,
+// and every one of them sees the end.
 class LoopStream {
 public:
     // `file`, when given, takes every sample handed out.
@@ -39,43 +38,33 @@ public:
     // The next sample; pybind11::stop_iteration at the end.
     pybind11::object next();
     void close();
-    // Leaving a `with` block by Ctrl+C (a KeyboardInterrupt raised anywhere in the block,
-    // also outside next()) stops the loop with every channel switched off; any other way
-    // out is close().
+    // Leaving a `with` block by Ctrl+C or a termination signal (an exception raised anywhere
+    // in the block, also outside next()) stops the loop with every channel switched off;
+    // any other way out is close().
     void exit(const pybind11::object& exceptionType);
     QString repr() const;
 
 private:
-    struct Kept {
-        double timestamp;  // seconds since the epoch
-        models::AllSmuData sample;
-    };
-
-    void connectLoop();
-    void stopLoop(bool switchOff);
-    // Waits (without the interpreter lock) for the loop to finish; joins its thread.
-    void finish();
+    // Ends the loop (once) and waits for it without the interpreter lock.
+    void stop(bool switchOff);
+    // Completes the file's context once the stream has ended (with the interpreter lock).
+    void finishFile();
     double secondsSinceStart() const;
 
     std::shared_ptr<UnitState> m_unit;
     double m_interval;
     std::optional<double> m_duration;
     std::chrono::steady_clock::time_point m_start;
-    std::shared_ptr<models::MeasureThread> m_task;
-    std::thread m_thread;
-    bool m_closed = false;
     std::unique_ptr<SampleFile> m_file;
 
-    // Shared with the loop's thread.
+    // Shared by the Python threads that iterate the stream.
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Kept> m_kept;
-    std::optional<double> m_lastKept;
+    // When the last sample kept was measured, ms since the epoch.
+    std::optional<qint64> m_lastKept;
     std::optional<util::ErrorInfo> m_communicationFailure;
     std::optional<util::ErrorInfo> m_otherFailure;
-    std::deque<int> m_trips;
-    bool m_finished = false;
-    bool m_overflowed = false;
+    bool m_stopping = false;
+    bool m_ended = false;
 };
 
 }  // namespace pyquillon

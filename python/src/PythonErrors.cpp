@@ -1,6 +1,6 @@
 #include "PythonErrors.h"
 
-#include "cli/FailureSorting.h"
+#include "models/UnitReplies.h"
 #include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 
@@ -25,7 +25,7 @@ void translate(std::exception_ptr pending)
         }
     } catch (const std::exception& failure) {
         if (util::isCommunicationFailure(failure)) {
-            raise(communicationError, cli::failureMessage(failure));
+            raise(communicationError, models::failureMessage(failure));
             return;
         }
         const auto* own = dynamic_cast<const util::Failure*>(&failure);
@@ -39,7 +39,7 @@ void translate(std::exception_ptr pending)
         } else if (dynamic_cast<const util::FileSystemError*>(own) != nullptr) {
             raise(PyExc_OSError, own->message());
         } else {
-            raise(PyExc_RuntimeError, cli::failureMessage(failure));
+            raise(PyExc_RuntimeError, models::failureMessage(failure));
         }
     }
 }
@@ -58,6 +58,17 @@ void registerErrors(py::module_& module)
     }
     module.add_object("CommunicationError", py::handle(communicationError));
     py::register_exception_translator(&translate);
+}
+
+void setPythonError(std::exception_ptr failure)
+{
+    try {
+        translate(failure);
+    } catch (const std::exception& other) {
+        raise(PyExc_RuntimeError, QString::fromUtf8(other.what()));
+    } catch (...) {
+        raise(PyExc_RuntimeError, QStringLiteral("unknown failure"));
+    }
 }
 
 PyObject* communicationErrorType()

@@ -1,152 +1,129 @@
 #include "SweepRunner.h"
 
-#include "InterruptCheck.h"
-#include "cli/FailureSorting.h"
-#include "cli/UnitAccess.h"
-#include "models/IVCurveModel.h"
+#include "PythonErrors.h"
 #include "models/RunRecorder.h"
+#include "models/UnitReplies.h"
 
-#include <condition_variable>
+#include <cxxabi.h>
 #include <exception>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace py = pybind11;
 
 namespace pyquillon {
 
-namespace {
-
-// What the sweep's thread reports to the waiting one.
-struct SweepProgress {
-    std::mutex mutex;
-    std::condition_variable changed;
-    models::IVCurveMap latest;
-    std::optional<models::IVCurveMap> result;
-    std::exception_ptr failure;
-    bool finished = false;
-};
-
-}  // namespace
-
 SweepRunner::SweepRunner(std::shared_ptr<UnitState> unit, models::IVCurveSettings settings, py::object progress)
     : m_unit(std::move(unit)), m_settings(std::move(settings)), m_progress(std::move(progress))
 {
+    if (m_progress && !m_progress.is_none()) {
+        // Old scripts' progress(point, points, voltage, current) keep working; one that takes
+        // the curve as keywords gets it.
+        try {
+            py::module_::import("inspect")
+                .attr("signature")(m_progress)
+                .attr("bind")(1, 1, 0.0, 0.0, py::arg("curve") = 1, py::arg("curves") = 1);
+            m_progressTakesCurve = true;
+        } catch (const py::error_already_set&) {
+            m_progressTakesCurve = false;
+        }
+    }
 }
 
-SweepCurve SweepRunner::run()
+py::object SweepRunner::result(const models::SweepJob& job, bool complete, const models::SweepRecord& sweep) const
+{
+    const models::IVCurveFamily& family = job.measured();
+    if (!job.isFamily()) {
+        const models::IVCurveMap points = family.curves.isEmpty() ? models::IVCurveMap() : family.curves.constFirst();
+        SweepCurve curve(points, m_settings, job.curveLabel(0), complete);
+        curve.setSweep(sweep);
+        return py::cast(std::move(curve));
+    }
+    QList<SweepCurve> curves;
+    for (qsizetype c = 0; c < family.size(); ++c) {
+        const bool whole = complete || c + 1 < family.size();
+        curves << SweepCurve(family.curves.at(c), m_settings, job.curveLabel(c), whole,
+                             family.secondary_voltages.value(c));
+        curves.last().setSweep(sweep);
+    }
+    return py::cast(SweepFamily(std::move(curves), complete));
+}
+
+void SweepRunner::report(const models::SweepJob& job, const models::IVCurveUpdate& update, qsizetype& reported)
+{
+    if (!m_progress || m_progress.is_none() || update.data.isEmpty()) {
+        return;
+    }
+    const qsizetype point = update.data.size();
+    const double voltage = update.data.voltage.last();
+    const double current = update.data.current.last();
+    if (m_progressTakesCurve) {
+        m_progress(point, job.pointsPerCurve(), voltage, current, py::arg("curve") = update.curve + 1,
+                   py::arg("curves") = job.curveCount());
+    } else {
+        m_progress(point, job.pointsPerCurve(), voltage, current);
+    }
+    ++reported;
+}
+
+py::object SweepRunner::run()
 {
     // Everything that can be refused is refused before the unit hears anything.
-    models::IVCurveModel::validateSettings(m_settings);
-    if (m_settings.voltage_source == 2 || m_settings.secondary_voltage != 0.0) {
-        cli::requireFitted(*m_unit->smu(), QStringLiteral("smu2"));
-    }
-    const qsizetype points =
-        models::IVCurveModel::generateVoltageList(m_settings).size() * (m_settings.hysteresis ? 2 : 1);
-
-    // For the curve's context file: what the unit has not said yet, then the sweep's record.
-    m_unit->exchange(
-        [this] { models::completeContext(*m_unit->smu(), models::SweepRecorder::channelsOf(m_settings)); });
-    models::SweepRecorder recorder(*m_unit->smu(), m_settings);
-
-    models::IVCurveModel model;
-    SweepProgress state;
-    const auto awaitEnd = [&state] {
-        std::unique_lock lock(state.mutex);
-        state.changed.wait(lock, [&state] { return state.finished; });
-    };
-    m_unit->beginTask(UnitState::Task::Sweep, [&model, &awaitEnd] {
-        model.stopMeasurement();
-        awaitEnd();
-    });
-    std::thread worker([&] {
-        std::optional<models::IVCurveMap> result;
-        std::exception_ptr failure;
-        try {
-            // A reply that is not a number is the unit's fault, as on the command line.
-            result = cli::talkingToUnit([&] {
-                return model.measureIV(m_unit->smu(), m_settings, [&state](const models::IVCurveMap& curve) {
-                    const std::lock_guard lock(state.mutex);
-                    state.latest = curve;
-                    state.changed.notify_all();
-                });
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const std::lock_guard lock(state.mutex);
-        state.result = std::move(result);
-        state.failure = failure;
-        state.finished = true;
-        state.changed.notify_all();
-    });
-    // Whatever ends the wait, the thread is joined and the unit given back.
-    const auto finish = [&] {
-        {
-            const py::gil_scoped_release released;
-            worker.join();
-        }
-        m_unit->endTask();
-        recorder.finish();
-    };
+    models::SweepJob job(m_settings);
+    m_unit->requireIdle("start a sweep");
+    job.checkBoard(m_unit->smu()->boardType(), m_unit->address());
+    // For the curves' context file: what the unit has not said yet, then the sweep's record.
+    models::KelvraSMU& smu = *m_unit->smu();
+    const QStringList channels = models::SweepRecorder::channelsOf(m_settings);
+    m_unit->exchange([&smu, &channels] { models::completeContext(smu, channels); });
+    models::SweepRecorder recorder(smu, m_settings);
 
     qsizetype reported = 0;
+    std::exception_ptr ended;
+    {
+        const py::gil_scoped_release released;
+        try {
+            models::talkingToUnit([&] {
+                return m_unit->session().sweep(
+                    job,
+                    [&](const models::IVCurveUpdate& update) {
+                        const py::gil_scoped_acquire held;
+                        report(job, update, reported);
+                    },
+                    &UnitState::pythonInterrupted);
+            });
+        } catch (const abi::__forced_unwind&) {
+            // The interpreter ends this thread (a daemon thread at exit): never swallowed.
+            throw;
+        } catch (...) {
+            ended = std::current_exception();
+        }
+    }
+    recorder.finish();
+    if (!ended) {
+        return result(job, job.complete() && !job.stopRequested(), recorder.record());
+    }
+    // Ctrl+C, SIGTERM, a lost unit: the points are not lost with it.
+    const py::object measured = result(job, false, recorder.record());
+    const char* const attribute = job.isFamily() ? "family" : "curve";
     try {
-        while (true) {
-            models::IVCurveMap snapshot;
-            bool finished = false;
-            {
-                const py::gil_scoped_release released;
-                std::unique_lock lock(state.mutex);
-                state.changed.wait_for(lock, SIGNAL_SLICE,
-                                       [&] { return state.finished || state.latest.size() > reported; });
-                snapshot = state.latest;
-                finished = state.finished;
-            }
-            checkSignals();
-            for (; reported < snapshot.size(); ++reported) {
-                if (m_progress && !m_progress.is_none()) {
-                    m_progress(reported + 1, points, snapshot.voltage.at(reported), snapshot.current.at(reported));
-                }
-            }
-            if (finished) {
-                break;
-            }
-        }
-    } catch (py::error_already_set& interruption) {
-        model.stopMeasurement();
-        finish();
-        models::IVCurveMap measured;
-        {
-            const std::lock_guard lock(state.mutex);
-            measured = state.result ? *state.result : state.latest;
-        }
-        // The points are not lost with the interruption: `except KeyboardInterrupt as e: e.curve`.
-        if (interruption.value()) {
-            try {
-                SweepCurve partial(measured, m_settings, false);
-                partial.setSweep(recorder.record());
-                interruption.value().attr("curve") = py::cast(std::move(partial));
-            } catch (const py::error_already_set&) {
-                // An exception object that takes no attributes: raised as it is.
-            }
+        std::rethrow_exception(ended);
+    } catch (py::error_already_set& raised) {
+        try {
+            raised.value().attr(attribute) = measured;
+        } catch (const py::error_already_set&) {
+            // An exception object that takes no attributes: raised as it is.
         }
         throw;
     } catch (...) {
-        model.stopMeasurement();
-        finish();
-        throw;
+        // Our own failures become Python exceptions here, so that they can carry the curve.
+        setPythonError(ended);
+        py::error_already_set raised;
+        try {
+            raised.value().attr(attribute) = measured;
+        } catch (const py::error_already_set&) {
+            // An exception object that takes no attributes: raised as it is.
+        }
+        throw raised;
     }
-    finish();
-    if (state.failure) {
-        std::rethrow_exception(state.failure);
-    }
-    const models::IVCurveMap& curve = state.result ? *state.result : state.latest;
-    const bool complete = curve.size() == points;
-    SweepCurve result(curve, m_settings, complete);
-    result.setSweep(recorder.record());
-    return result;
 }
 
 }  // namespace pyquillon

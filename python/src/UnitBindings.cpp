@@ -2,6 +2,7 @@
 #include "Pybind.h"
 #include "QStringCaster.h"
 #include "UnitHandle.h"
+#include "models/data_models/IVCurveSettings.h"
 
 namespace py = pybind11;
 
@@ -10,15 +11,21 @@ namespace pyquillon {
 namespace {
 
 const char* const sweepDoc =
-    "Runs one IV sweep with the IV tab's engine and returns a quillon.Curve.\n\n"
+    "Runs one IV sweep, or a family of them, as the IV tab does, and returns a quillon.Curve (a quillon.Family "
+    "for a family).\n\n"
     "The SMU channel `channel` (1 or 2) steps from `start` to `end` V in steps of `step` V, waits `settle` s at "
     "each point and measures; with `hysteresis` it sweeps back to `start` as well. `current_range` is 'auto' "
     "(automatic ranging) or a fixed range 1 to 5; `osr` the oversampling rate code; a `secondary_voltage` other "
     "than 0 holds the other SMU channel at that voltage. `label` names the curve in saved files.\n\n"
-    "`progress`, if given, is called after every point as progress(point, points, voltage, current).\n\n"
+    "A family: `secondary_start`, `secondary_end` and `secondary_step` (V) step the other channel, one sweep per "
+    "voltage (a transistor's output curves: sweep the drain, step the gate). `secondary_current` also measures "
+    "the other channel at every point (each curve's `secondary_current`).\n\n"
+    "`progress`, if given, is called after every point as progress(point, points, voltage, current); a callable "
+    "that also takes the keywords `curve` and `curves` is told the curve (from 1) too.\n\n"
     "Settings the window would refuse raise ValueError before anything is sent. The sweep ends with both SMU "
     "channels off at 0 V, whatever ends it. Ctrl+C (or an exception raised by `progress`) stops it within a "
-    "second; the exception then carries the points measured so far as its `curve` attribute.";
+    "second. Whatever exception ends a sweep (Ctrl+C, SIGTERM, a lost unit) carries what was measured so far: "
+    "its `curve` attribute (a single sweep) or `family` attribute (a family).";
 
 const char* const streamDoc =
     "Runs the window's measurement loop and returns a quillon.Stream of quillon.Sample tuples.\n\n"
@@ -68,10 +75,22 @@ void bindUnit(py::module_& module)
                       "Whether the fan runs (automatically, on firmware that has the fan modes).")
         .def_property("led", &UnitHandle::led, &UnitHandle::setLed, "Whether the unit's LEDs are lit.")
         .def_property("shutter", &UnitHandle::shutter, &UnitHandle::setShutter, "Whether the shutter is open.")
-        .def("sweep", &UnitHandle::sweep, py::kw_only(), py::arg("channel") = 1, py::arg("start"), py::arg("end"),
-             py::arg("step"), py::arg("settle") = 0.0, py::arg("hysteresis") = false, py::arg("current_range") = "auto",
-             py::arg("secondary_voltage") = 0.0, py::arg("osr") = 5, py::arg("label") = py::none(),
-             py::arg("progress") = py::none(), sweepDoc)
+        .def(
+            "sweep",
+            [](UnitHandle& unit, int channel, double start, double end, double step, double settle, bool hysteresis,
+               const py::object& currentRange, double secondaryVoltage, std::optional<double> secondaryStart,
+               std::optional<double> secondaryEnd, std::optional<double> secondaryStep, bool secondaryCurrent, int osr,
+               const std::optional<QString>& label, const py::object& progress) {
+                return unit.sweep({channel, start, end, step, settle, hysteresis, currentRange, secondaryVoltage,
+                                   secondaryStart, secondaryEnd, secondaryStep, secondaryCurrent, osr, label,
+                                   progress});
+            },
+            py::kw_only(), py::arg("channel") = 1, py::arg("start"), py::arg("end"), py::arg("step"),
+            py::arg("settle") = 0.0, py::arg("hysteresis") = false, py::arg("current_range") = "auto",
+            py::arg("secondary_voltage") = 0.0, py::arg("secondary_start") = py::none(),
+            py::arg("secondary_end") = py::none(), py::arg("secondary_step") = py::none(),
+            py::arg("secondary_current") = false, py::arg("osr") = models::IVCurveSettings{}.osr,
+            py::arg("label") = py::none(), py::arg("progress") = py::none(), sweepDoc)
         .def("stream", &UnitHandle::stream, py::kw_only(), py::arg("interval") = 0.0, py::arg("duration") = py::none(),
              py::arg("path") = py::none(), py::arg("context") = true, streamDoc)
         .def(
@@ -96,6 +115,8 @@ void bindUnit(py::module_& module)
         "('/dev/ttyACM0', 'COM3'). Returns a quillon.Unit; use it in a `with` block so that every channel is "
         "switched off at its end. Raises quillon.CommunicationError when the unit cannot be reached or does not "
         "answer as a source-measure unit.");
+    module.def("_close_every_unit", &closeEveryUnit,
+               "Stops and switches off every unit still open; run at interpreter exit (atexit).");
     module.def("find", &findUnits, py::arg("discovery_address") = py::none(), py::arg("network_only") = false,
                "Searches for units as the tool bar does and returns a list of quillon.FoundUnit(board, serial, "
                "address).\n\n"

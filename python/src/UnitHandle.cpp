@@ -1,16 +1,20 @@
 #include "UnitHandle.h"
 
+#include "KelvraDeviceFinder/SearchRequest.h"
 #include "PythonErrors.h"
 #include "PythonTypes.h"
 #include "SweepRunner.h"
-#include "cli/FailureSorting.h"
-#include "cli/ListCommand.h"
-#include "cli/UnitAccess.h"
-#include "cli/ValueParsing.h"
+#include "models/BoardType.h"
 #include "models/UnitLink.h"
+#include "models/UnitReplies.h"
 #include "util/AppInfo.h"
+#include "util/SessionFailures.h"
 
+#include <QFileInfo>
 #include <QSettings>
+
+#include <mutex>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -39,17 +43,86 @@ int sweepRange(const py::object& value)
                               .toStdString());
 }
 
+void requireFitted(const UnitState& state, const char* channel)
+{
+    if (state.smu()->boardType() == models::HALF_BOARD) {
+        throw py::value_error(QStringLiteral("%1 is not fitted on the half board at %2")
+                                  .arg(QLatin1String(channel), state.address())
+                                  .toStdString());
+    }
+}
+
+// The units opened and not yet gone, for closeEveryUnit().
+std::mutex openUnitsMutex;
+std::vector<std::weak_ptr<UnitState>> openUnits;
+
+void remember(const std::shared_ptr<UnitState>& state)
+{
+    const std::lock_guard lock(openUnitsMutex);
+    std::erase_if(openUnits, [](const std::weak_ptr<UnitState>& unit) { return unit.expired(); });
+    openUnits.push_back(state);
+}
+
+}  // namespace
+
+void closeEveryUnit()
+{
+    std::vector<std::shared_ptr<UnitState>> live;
+    {
+        const std::lock_guard lock(openUnitsMutex);
+        for (const std::weak_ptr<UnitState>& unit : openUnits) {
+            if (std::shared_ptr<UnitState> state = unit.lock()) {
+                live.push_back(std::move(state));
+            }
+        }
+        openUnits.clear();
+    }
+    for (const std::shared_ptr<UnitState>& state : live) {
+        // A sweep or stream still running in another thread is stopped first.
+        static_cast<void>(state->close());
+    }
+}
+
+namespace {
+
+std::shared_ptr<UnitState> opened(const QString& address)
+{
+    auto state = std::make_shared<UnitState>(address);
+    remember(state);
+    return state;
+}
+
 }  // namespace
 
 std::unique_ptr<UnitHandle> UnitHandle::open(const QString& address)
 {
-    const QString trimmed = cli::requireAddress(address, QStringLiteral("open"));
-    std::shared_ptr<models::KelvraSMU> smu;
-    {
-        const py::gil_scoped_release released;
-        smu = cli::openUnit(trimmed);
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty()) {
+        throw py::value_error("open: the unit's address is empty");
     }
-    return std::make_unique<UnitHandle>(std::make_shared<UnitState>(std::move(smu)));
+    // A path that exists is a serial port, wherever it lies (a link to a pty, a udev name):
+    // the unit is opened on the device it leads to.
+    QString target = trimmed;
+    if (trimmed.contains(QLatin1Char('/')) && QFileInfo::exists(trimmed)) {
+        const QFileInfo device(QFileInfo(trimmed).canonicalFilePath());
+        if (!device.filePath().startsWith(QLatin1String("/dev/")) || device.isDir() || device.isFile()) {
+            throw py::value_error(QStringLiteral("open: %1 is not a serial port (a serial port is a device such "
+                                                 "as /dev/ttyACM0)")
+                                      .arg(trimmed)
+                                      .toStdString());
+        }
+        target = device.filePath();
+    }
+    try {
+        return std::make_unique<UnitHandle>(opened(target));
+    } catch (const util::UnitReplyError& failure) {
+        throw util::UnitReplyError(QStringLiteral("the unit at %1 does not answer as a source-measure unit: %2")
+                                       .arg(trimmed, failure.message()));
+    } catch (const util::SerialPortError& failure) {
+        throw util::SerialPortError(QStringLiteral("cannot open the unit at %1: %2").arg(trimmed, failure.message()));
+    } catch (const util::CommunicationError& failure) {
+        throw util::ConnectionError(QStringLiteral("cannot reach the unit at %1: %2").arg(trimmed, failure.message()));
+    }
 }
 
 UnitHandle::UnitHandle(std::shared_ptr<UnitState> state)
@@ -95,7 +168,7 @@ py::object UnitHandle::info()
 SmuChannelHandle& UnitHandle::smu(int number)
 {
     if (number == 2) {
-        cli::requireFitted(*m_state->smu(), QStringLiteral("smu2"));
+        requireFitted(*m_state, "smu2");
         return m_smu2;
     }
     return m_smu1;
@@ -104,7 +177,7 @@ SmuChannelHandle& UnitHandle::smu(int number)
 VsenseChannelHandle& UnitHandle::vsense(int number)
 {
     if (number == 2) {
-        cli::requireFitted(*m_state->smu(), QStringLiteral("vsense2"));
+        requireFitted(*m_state, "vsense2");
         return m_vsense2;
     }
     return m_vsense1;
@@ -147,25 +220,35 @@ void UnitHandle::setShutter(bool value)
         QStringLiteral("unit.shutter"), [&smu, value] { smu.setShutter(value); }, true);
 }
 
-SweepCurve UnitHandle::sweep(int channel, double start, double end, double step, double settle, bool hysteresis,
-                             const py::object& currentRange, double secondaryVoltage, int osr,
-                             const std::optional<QString>& label, py::object progress)
+py::object UnitHandle::sweep(const SweepArguments& arguments)
 {
-    if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
+    if (!arguments.progress.is_none() && !PyCallable_Check(arguments.progress.ptr())) {
         throw py::type_error("progress takes a callable or None");
     }
     models::IVCurveSettings settings;
-    settings.voltage_source = channel;
-    settings.current_range = sweepRange(currentRange);
-    settings.osr = osr;
-    settings.start_voltage = start;
-    settings.end_voltage = end;
-    settings.step_voltage = step;
-    settings.settle_time = settle;
-    settings.hysteresis = hysteresis;
-    settings.secondary_voltage = secondaryVoltage;
-    settings.plot_label = label.value_or(QString());
-    return SweepRunner(m_state, settings, std::move(progress)).run();
+    settings.voltage_source = arguments.channel;
+    settings.current_range = sweepRange(arguments.current_range);
+    settings.osr = arguments.osr;
+    settings.start_voltage = arguments.start;
+    settings.end_voltage = arguments.end;
+    settings.step_voltage = arguments.step;
+    settings.settle_time = arguments.settle;
+    settings.hysteresis = arguments.hysteresis;
+    settings.secondary_voltage = arguments.secondary_voltage;
+    settings.record_secondary = arguments.secondary_current;
+    settings.plot_label = arguments.label.value_or(QString());
+    const int stepped =
+        (arguments.secondary_start ? 1 : 0) + (arguments.secondary_end ? 1 : 0) + (arguments.secondary_step ? 1 : 0);
+    if (stepped != 0 && stepped != 3) {
+        throw py::value_error("a family of curves takes secondary_start, secondary_end and secondary_step together");
+    }
+    if (stepped == 3) {
+        settings.step_secondary = true;
+        settings.secondary_start = *arguments.secondary_start;
+        settings.secondary_end = *arguments.secondary_end;
+        settings.secondary_step = *arguments.secondary_step;
+    }
+    return SweepRunner(m_state, settings, arguments.progress).run();
 }
 
 std::unique_ptr<LoopStream> UnitHandle::stream(double interval, std::optional<double> duration, const py::object& path,
@@ -188,7 +271,7 @@ void UnitHandle::close(bool quiet)
     try {
         std::rethrow_exception(outcome.firstFailure);
     } catch (const std::exception& failure) {
-        reason = cli::failureMessage(failure);
+        reason = models::failureMessage(failure);
     } catch (...) {
         reason = QStringLiteral("unknown failure");
     }
@@ -200,8 +283,8 @@ void UnitHandle::close(bool quiet)
 
 py::list findUnits(const py::object& discoveryAddress, bool networkOnly)
 {
-    cli::ListOptions options;
-    options.network_only = networkOnly;
+    finder::SearchRequest request;
+    request.network_only = networkOnly;
     if (!discoveryAddress.is_none()) {
         QString given;
         if (py::isinstance<py::str>(discoveryAddress)) {
@@ -213,8 +296,8 @@ py::list findUnits(const py::object& discoveryAddress, bool networkOnly)
             }
             given = parts.join(QLatin1Char(','));
         }
-        options.discovery_addresses = finder::FinderSettings::parseAddresses(given);
-        if (!options.discovery_addresses) {
+        request.discovery_addresses = finder::FinderSettings::parseAddresses(given);
+        if (!request.discovery_addresses) {
             throw py::value_error(
                 QStringLiteral("discovery_address takes IPv4 addresses, not '%1'").arg(given).toStdString());
         }
@@ -224,11 +307,11 @@ py::list findUnits(const py::object& discoveryAddress, bool networkOnly)
         const py::gil_scoped_release released;
         QSettings store(QString::fromLatin1(util::AppInfo::ORGANISATION),
                         QString::fromLatin1(util::AppInfo::APPLICATION));
-        units = cli::ListCommand::search(options, store);
+        units = request.run(store);
     }
     py::list found;
     for (const auto& [board_number, address] : units) {
-        const std::string serial = cli::ListCommand::boardName(board_number).toStdString();
+        const std::string serial = finder::unitName(board_number).toStdString();
         found.append(PythonTypes::get().foundUnit(serial, serial, address.toStdString()));
     }
     return found;

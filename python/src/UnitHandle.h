@@ -41,10 +41,26 @@ public:
     bool shutter();
     void setShutter(bool value);
 
-    // current_range: "auto" or 1 to 5.
-    SweepCurve sweep(int channel, double start, double end, double step, double settle, bool hysteresis,
-                     const pybind11::object& currentRange, double secondaryVoltage, int osr,
-                     const std::optional<QString>& label, pybind11::object progress);
+    // unit.sweep()'s keywords.
+    struct SweepArguments {
+        int channel = 1;
+        double start = 0.0;
+        double end = 0.0;
+        double step = 0.0;
+        double settle = 0.0;
+        bool hysteresis = false;
+        pybind11::object current_range;  // "auto" or 1 to 5
+        double secondary_voltage = 0.0;
+        std::optional<double> secondary_start;
+        std::optional<double> secondary_end;
+        std::optional<double> secondary_step;
+        bool secondary_current = false;
+        int osr = 5;
+        std::optional<QString> label;
+        pybind11::object progress;
+    };
+    // A quillon.Curve, or a quillon.Family when the secondary voltage is stepped.
+    pybind11::object sweep(const SweepArguments& arguments);
     // With a `path`, the samples handed out go to that file too (SampleFile).
     std::unique_ptr<LoopStream> stream(double interval, std::optional<double> duration,
                                        const pybind11::object& path = pybind11::none(), bool context = true);
@@ -60,6 +76,10 @@ private:
     VsenseChannelHandle m_vsense1;
     VsenseChannelHandle m_vsense2;
 };
+
+// Every unit a script still has open, closed (stopped, switched off) at interpreter exit:
+// a script that ends while a daemon thread sweeps must not leave the outputs on.
+void closeEveryUnit();
 
 // quillon.find(): the units the tool bar would list.
 pybind11::list findUnits(const pybind11::object& discoveryAddress, bool networkOnly);

@@ -22,13 +22,14 @@ def run(code, directory):
                           timeout=60, env=dict(os.environ, MPLBACKEND="Agg"))
 
 
-def test_there_are_three_examples():
-    assert len(EXAMPLES) == 3
+def test_there_are_four_examples():
+    assert len(EXAMPLES) == 4
 
 
-@pytest.mark.parametrize("index", range(3))
+@pytest.mark.parametrize("index", range(4))
 def test_an_example_runs(start_unit, tmp_path, index):
-    sim = start_unit(ADDRESS)
+    # The family example is written for the transistor of `scripts/run --load transistor`.
+    sim = start_unit(ADDRESS, *(["--load", "transistor"] if index == 2 else []))
     result = run(EXAMPLES[index], tmp_path)
     assert result.returncode == 0, result.stderr
     sim.wait_for(lambda commands: commands[-2:] == ["vsense1 set enabled False", "vsense2 set enabled False"])
@@ -38,6 +39,14 @@ def test_an_example_runs(start_unit, tmp_path, index):
         lines = (tmp_path / "resistor.csv").read_text().splitlines()
         assert lines[0] == "Resistor Voltage (V),Resistor Current (A)"
         assert len(lines) == 1 + 2 * 41
+    elif index == 2:
+        lines = (tmp_path / "output-family.csv").read_text().splitlines()
+        header = lines[0].split(",")
+        # Four curves, each with its voltage, current and the gate's two columns.
+        assert len(header) == 4 * 4, header
+        assert header[0].startswith("Output") and "1.500" in header[0], header[0]
+        assert len(lines) == 1 + 51
+        assert re.search(r"^Output .*: 51 points, drain current at 5 V", result.stdout, re.M), result.stdout
     else:
         rows = list(csv.reader((tmp_path / "log.csv").open()))
         assert rows[0][:3] == ["Timestamp", "Elapsed (s)", "SMU 1 Voltage (V)"]

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Failures.h"
+#include "util/SessionFailures.h"
 
 namespace cli {
 
@@ -19,10 +19,6 @@ public:
 };
 
 // The unit answered, but not as a source-measure unit does.
-class UnitReplyError : public util::CommunicationError {
-public:
-    using CommunicationError::CommunicationError;
-    QString kind() const override { return QStringLiteral("UnitReplyError"); }
-};
+using UnitReplyError = util::UnitReplyError;
 
 }  // namespace cli

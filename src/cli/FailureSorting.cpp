@@ -22,22 +22,10 @@ ExitCode exitCodeFor(const std::exception& failure)
 
 QString failureMessage(const std::exception& failure)
 {
-    const auto* own = dynamic_cast<const util::Failure*>(&failure);
-    const QString text = own != nullptr ? own->message() : QString::fromUtf8(failure.what());
-    if (util::isCommunicationFailure(failure) && dynamic_cast<const UnitReplyError*>(&failure) == nullptr) {
-        return QStringLiteral("communication with the unit failed: %1").arg(text);
+    if (const auto* output = dynamic_cast<const OutputError*>(&failure)) {
+        return output->message();
     }
-    if (exitCodeFor(failure) == InternalFailure) {
-        return QStringLiteral("unexpected %1: %2").arg(util::kindOf(failure), text);
-    }
-    return text;
-}
-
-void rethrowAsUnitReplyError(const std::exception& failure)
-{
-    const auto* own = dynamic_cast<const util::Failure*>(&failure);
-    const QString text = own != nullptr ? own->message() : QString::fromUtf8(failure.what());
-    throw UnitReplyError(QStringLiteral("the unit's reply could not be read: %1").arg(text));
+    return models::failureMessage(failure);
 }
 
 }  // namespace cli

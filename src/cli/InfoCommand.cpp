@@ -53,8 +53,10 @@ QStringList InfoCommand::lines(const QString& address, const models::SmuProperti
 
 ExitCode InfoCommand::run()
 {
-    const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
-    const models::SmuProperties properties = talkingToUnit([&smu] { return smu->getProperties(); });
+    models::BlockingSession session;
+    const models::SmuProperties properties = openUnit(session, m_options.address);
+    // Reading changes nothing: the unit is left as it was, channels on included.
+    session.leave();
     for (const QString& line : lines(m_options.address, properties)) {
         m_console.line(line);
     }

@@ -62,6 +62,7 @@ void InterruptWatcher::poll()
 void InterruptWatcher::arrived(int signalNumber)
 {
     const bool first = m_received == 0;
+    ++m_count;
     if (first) {
         m_received = signalNumber;
     }

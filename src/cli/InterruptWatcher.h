@@ -35,6 +35,8 @@ public:
     void armSwitchOff();
     // The first signal received (SIGINT, SIGTERM or SIGHUP), or 0.
     int received() const { return m_received; }
+    // How many have arrived so far, for a note on the first and on the later ones.
+    int signalCount() const { return m_count; }
     // Takes in what arrived while the event loop was not running (a blocking exchange).
     void poll();
 
@@ -47,6 +49,7 @@ private:
 
     util::SignalPipe* m_pipe;
     int m_received = 0;
+    int m_count = 0;
 };
 
 // 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.

@@ -38,22 +38,6 @@ QList<QCommandLineOption> ivOptions()
     };
 }
 
-// The defaults of the IV tab's settings.
-models::IVCurveSettings defaultSettings()
-{
-    models::IVCurveSettings settings;
-    settings.voltage_source = 1;
-    settings.current_range = 0;
-    settings.osr = 5;
-    settings.start_voltage = 0.0;
-    settings.end_voltage = 1.0;
-    settings.step_voltage = 0.01;
-    settings.settle_time = 0.0;
-    settings.hysteresis = false;
-    settings.secondary_voltage = 0.0;
-    return settings;
-}
-
 }  // namespace
 
 Invocation parseIv(const QStringList& arguments)
@@ -65,7 +49,7 @@ Invocation parseIv(const QStringList& arguments)
     IvOptions options;
     options.address = requireAddress(parser.positional().at(0), QStringLiteral("iv"));
     models::IVCurveSettings& settings = options.settings;
-    settings = defaultSettings();
+    settings = models::IVCurveSettings{};
     const auto number = [&parser](const char* name, double& target) {
         if (const auto text = parser.value(QString::fromLatin1(name))) {
             target = parseNumber(*text, OptionParser::optionName(QString::fromLatin1(name)));

@@ -1,39 +1,25 @@
 #include "cli/ListCommand.h"
 
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
+#include "KelvraDeviceFinder/SearchRequest.h"
 #include "cli/CliFailures.h"
-#include "vantorix/SerialNumber.h"
 
 #include <QSettings>
 
 namespace cli {
 
-namespace {
-
-constexpr const char* discoveryVariable = "QUILLON_DISCOVERY_ADDRESS";
-
-}  // namespace
-
 finder::FinderSettings ListCommand::finderSettings(const ListOptions& options, QSettings& store)
 {
-    finder::FinderSettings settings = finder::FinderSettings::read(store);
-    if (options.discovery_addresses) {
-        settings.discovery_addresses = *options.discovery_addresses;
-    } else if (qEnvironmentVariableIsSet(discoveryVariable)) {
-        const QString text = qEnvironmentVariable(discoveryVariable);
-        const std::optional<QStringList> addresses = finder::FinderSettings::parseAddresses(text);
-        if (!addresses) {
-            throw UsageError(QStringLiteral("%1 holds '%2', not IPv4 addresses separated by commas")
-                                 .arg(QLatin1String(discoveryVariable), text));
-        }
-        settings.discovery_addresses = *addresses;
+    try {
+        return finder::SearchRequest{options.discovery_addresses, options.network_only}.settings(store);
+    } catch (const util::BadArgument& failure) {
+        throw UsageError(failure.message());
     }
-    return settings;
 }
 
 QString ListCommand::boardName(int board_number)
 {
-    return vantorix::serialText(board_number);
+    return finder::unitName(board_number);
 }
 
 QString ListCommand::entryText(int board_number, const QString& address)
@@ -43,11 +29,11 @@ QString ListCommand::entryText(int board_number, const QString& address)
 
 finder::UnitMap ListCommand::search(const ListOptions& options, QSettings& store)
 {
+    const finder::FinderSettings settings = finderSettings(options, store);
     const finder::PortLister ports = options.network_only
                                          ? finder::PortLister([] { return QList<finder::SerialPortEntry>(); })
                                          : finder::PortLister(finder::systemSerialPorts);
-    const finder::KelvraDeviceFinder deviceFinder(finderSettings(options, store), ports);
-    return deviceFinder.findSMUs();
+    return finder::KelvraDeviceFinder(settings, ports).findSMUs();
 }
 
 ExitCode ListCommand::run()

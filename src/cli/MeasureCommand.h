@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/Options.h"
+#include "models/BlockingSession.h"
 #include "models/KelvraSMU.h"
 #include "models/data_models/AllSmuData.h"
 
@@ -13,10 +14,10 @@ namespace cli {
 
 class InterruptWatcher;
 
-// `measure`: switches the chosen channels on with the chosen settings, runs the
-// measurement loop of the graphical program until the count, the duration, Ctrl+C or the
-// last channel going off ends it, and writes every sample as it comes. Every channel is
-// switched off at the end, also after a failure.
+// `measure`: switches the chosen channels on with the chosen settings, runs the unit
+// session's measurement loop (the graphical program's) until the count, the duration,
+// Ctrl+C or the last channel going off ends it, and writes every sample as it comes. The
+// session switches every channel off at the end, also after a failure.
 class MeasureCommand {
 public:
     MeasureCommand(MeasureOptions options, Console console, InterruptWatcher& interrupts);
@@ -29,8 +30,8 @@ public:
     static files::Row sampleRow(const models::AllSmuData& sample, qint64 startMs);
 
 private:
-    void switchChannelsOn(models::KelvraSMU& smu) const;
-    ExitCode runLoop(const std::shared_ptr<models::KelvraSMU>& smu);
+    void switchChannelsOn(models::BlockingSession& session) const;
+    ExitCode runLoop(models::BlockingSession& session);
 
     MeasureOptions m_options;
     Console m_console;

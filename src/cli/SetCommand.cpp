@@ -69,30 +69,43 @@ void SetCommand::apply(models::KelvraSMU& smu, const SetOptions& options)
 
 ExitCode SetCommand::run()
 {
-    const std::shared_ptr<models::KelvraSMU> smu = openUnit(m_options.address);
-    requireFitted(*smu, m_options.channel);
+    models::BlockingSession session;
+    const models::SmuProperties properties = openUnit(session, m_options.address);
+    requireFitted(properties, m_options.address, m_options.channel);
+    const auto applyNow = [&session](const SetOptions& options) {
+        talkingToUnit([&] {
+            return session.query<bool>([&options](models::KelvraSMU& smu) {
+                apply(smu, options);
+                return true;
+            });
+        });
+    };
     const bool switchingOn = m_options.setting == QLatin1String("enabled") &&
                              m_options.channel != QLatin1String("unit") && std::get<bool>(m_options.value);
     if (!switchingOn) {
-        talkingToUnit([&] { apply(*smu, m_options); });
+        applyNow(m_options);
+        // A setting is meant to stay: the unit is left as it is now.
+        session.leave();
         return Success;
     }
     // From the moment the command may reach the unit, a signal must not leave the channel on
     // behind the user's back: it is noted and acted on once the exchange is over.
     m_interrupts.armSwitchOff();
-    talkingToUnit([&] { apply(*smu, m_options); });
+    applyNow(m_options);
     m_interrupts.poll();
     if (m_interrupts.received() == 0) {
+        session.leave();
         return Success;
     }
     m_console.note(QStringLiteral("Interrupted: switching %1 off again.").arg(m_options.channel));
     SetOptions off = m_options;
     off.value = false;
     try {
-        talkingToUnit([&] { apply(*smu, off); });
+        applyNow(off);
     } catch (const std::exception& failure) {
         m_console.error(QStringLiteral("could not switch %1 off: %2").arg(m_options.channel, failureMessage(failure)));
     }
+    session.leave();
     return exitCodeForSignal(m_interrupts.received());
 }
 

@@ -3,7 +3,8 @@
 #include "cli/CliFailures.h"
 #include "cli/Console.h"
 #include "cli/FailureSorting.h"
-#include "models/ChannelSwitchOff.h"
+#include "models/BoardType.h"
+#include "models/ConnectionRule.h"
 #include "vantorix/PortPermissionError.h"
 
 #include <QFileInfo>
@@ -12,10 +13,10 @@
 
 namespace cli {
 
-std::shared_ptr<models::KelvraSMU> openUnit(const QString& address)
+models::SmuProperties openUnit(models::BlockingSession& session, const QString& address)
 {
     try {
-        return talkingToUnit([&address] { return std::make_shared<models::KelvraSMU>(address); });
+        return talkingToUnit([&] { return session.open(address); });
     } catch (const UnitReplyError& failure) {
         throw UnitReplyError(QStringLiteral("the unit at %1 does not answer as a source-measure unit: %2")
                                  .arg(address, failure.message()));
@@ -26,27 +27,27 @@ std::shared_ptr<models::KelvraSMU> openUnit(const QString& address)
         throw util::SerialPortError(QStringLiteral("cannot open the unit at %1: %2").arg(address, failure.message()));
     } catch (const util::CommunicationError& failure) {
         QString message = QStringLiteral("cannot reach the unit at %1: %2").arg(address, failure.message());
-        // A path taken for a host name: the user meant a serial port.
-        if (address.contains(QLatin1Char('/')) && QFileInfo::exists(address)) {
+        // Only a path that was taken for a host name: the user meant a serial port. One that
+        // was opened as a port (/dev/pts/0) failed as a port, and the hint would mislead.
+        if (!models::isSerialPortAddress(address) && address.contains(QLatin1Char('/')) && QFileInfo::exists(address)) {
             message += QStringLiteral(" (a serial port outside /dev is given as --serial %1)").arg(address);
         }
         throw util::ConnectionError(message);
     }
 }
 
-void requireFitted(const models::KelvraSMU& smu, const QString& channel)
+void requireFitted(const models::SmuProperties& properties, const QString& address, const QString& channel)
 {
     const bool secondChannel = channel == QLatin1String("smu2") || channel == QLatin1String("vsense2");
-    if (secondChannel && smu.boardType() == QLatin1String("half")) {
-        throw UsageError(QStringLiteral("%1 is not fitted on the half board at %2").arg(channel, smu.address()));
+    if (secondChannel && properties.board_type == models::HALF_BOARD) {
+        throw UsageError(QStringLiteral("%1 is not fitted on the half board at %2").arg(channel, address));
     }
 }
 
-bool switchAllOff(models::KelvraSMU& smu, const Console& console, const QStringList& switchedOn)
+QString switchOffMessage(const models::SwitchOffOutcome& outcome, const QStringList& switchedOn)
 {
-    const models::SwitchOffOutcome outcome = models::switchEveryChannelOff(smu, switchedOn);
-    if (!outcome.succeeded()) {
-        QString reason;
+    QString reason = QStringLiteral("the unit did not answer in time");
+    if (outcome.firstFailure) {
         try {
             std::rethrow_exception(outcome.firstFailure);
         } catch (const std::exception& failure) {
@@ -54,22 +55,34 @@ bool switchAllOff(models::KelvraSMU& smu, const Console& console, const QStringL
         } catch (...) {
             reason = QStringLiteral("unknown failure");
         }
-        // Named: the channels asked that failed, and of those never asked only the run's own.
-        QStringList tried;
-        QStringList untried;
-        for (const QString& channel : outcome.failed) {
-            if (!outcome.untried.contains(channel)) {
-                tried << channel;
-            } else if (switchedOn.contains(channel)) {
-                untried << channel;
-            }
+    }
+    // Named: the channels asked that failed, and of those never asked only the run's own.
+    QStringList tried;
+    QStringList untried;
+    for (const QString& channel : outcome.failed) {
+        if (!outcome.untried.contains(channel)) {
+            tried << channel;
+        } else if (switchedOn.contains(channel)) {
+            untried << channel;
         }
-        QString message = QStringLiteral("could not switch %1 off: %2").arg(tried.join(QStringLiteral(", ")), reason);
-        if (!untried.isEmpty()) {
-            message +=
-                QStringLiteral("; %1 not tried, as the unit no longer answers").arg(untried.join(QStringLiteral(", ")));
-        }
-        console.error(message);
+    }
+    QString message = QStringLiteral("could not switch %1 off: %2").arg(tried.join(QStringLiteral(", ")), reason);
+    if (tried.isEmpty()) {
+        message = QStringLiteral("could not switch %1 off: %2").arg(untried.join(QStringLiteral(", ")), reason);
+        untried.clear();
+    }
+    if (!untried.isEmpty()) {
+        message +=
+            QStringLiteral("; %1 not tried, as the unit no longer answers").arg(untried.join(QStringLiteral(", ")));
+    }
+    return message;
+}
+
+bool closeUnit(models::BlockingSession& session, const Console& console, const QStringList& switchedOn)
+{
+    const models::SwitchOffOutcome outcome = session.close(switchedOn);
+    if (!outcome.succeeded()) {
+        console.error(switchOffMessage(outcome, switchedOn));
     }
     return outcome.succeeded();
 }

@@ -1,27 +1,32 @@
 #pragma once
 
-#include "models/KelvraSMU.h"
+#include "models/BlockingSession.h"
+#include "models/ChannelSwitchOff.h"
+#include "models/data_models/SmuProperties.h"
 
 #include <QString>
-
-#include <memory>
+#include <QStringList>
 
 namespace cli {
 
-// Opens the unit at an address as the graphical program does. A unit that cannot be
-// reached fails with a communication failure naming the address; one that answers, but
-// not as a source-measure unit, with a UnitReplyError.
-std::shared_ptr<models::KelvraSMU> openUnit(const QString& address);
+class Console;
 
-// Fails with a UsageError when the channel ("smu2", "vsense2") is not fitted on the
-// unit's board.
-void requireFitted(const models::KelvraSMU& smu, const QString& channel);
+// Opens the unit at an address in the session, as the graphical program does. A unit that
+// cannot be reached fails with a communication failure naming the address; one that
+// answers, but not as a source-measure unit, with a UnitReplyError.
+models::SmuProperties openUnit(models::BlockingSession& session, const QString& address);
 
-// Switches every channel off, for the end of a run and after a failure, the channels this
-// run switched on (`switchedOn`) first; a failure of its own is reported as a note and
-// otherwise ignored, so it never hides the first failure. Once the unit no longer answers
-// nothing more is tried: the note names the channels that failed and those of the run's
-// channels that were left untried, no others. True when every switch-off command went out.
-bool switchAllOff(models::KelvraSMU& smu, const class Console& console, const QStringList& switchedOn);
+// Fails with a UsageError when the channel ("smu2", "vsense2") is not fitted on the board.
+void requireFitted(const models::SmuProperties& properties, const QString& address, const QString& channel);
+
+// Lets the unit go: the session switches every channel off, the channels this run switched
+// on (`switchedOn`) first. A failure of its own is reported as a note and otherwise
+// ignored, so it never hides the first failure: the note names the channels that failed
+// and those of the run's channels that were left untried, no others. True when every
+// channel is off.
+bool closeUnit(models::BlockingSession& session, const Console& console, const QStringList& switchedOn);
+
+// The note for a switch-off that did not fully succeed.
+QString switchOffMessage(const models::SwitchOffOutcome& outcome, const QStringList& switchedOn);
 
 }  // namespace cli

@@ -74,7 +74,7 @@ MainWindow::~MainWindow()
 {
     // Gone without being closed (a quit from elsewhere): the session ends its tasks as
     // closing does, or the pool's wait would never return.
-    m_session.shutDown();
+    static_cast<void>(m_session.shutDown(CLOSE_BOUND_MS));
 }
 
 void MainWindow::buildHiddenTabs()
@@ -95,6 +95,7 @@ void MainWindow::buildHiddenTabs()
         presenter->updateTheme(m_theme);
     }
     qCInfo(lcMainWindow) << "Hidden tabs built";
+    qCInfo(lcMainWindow) << "Configuration loaded";
 }
 
 MainView* MainWindow::mainView()
@@ -163,6 +164,9 @@ void MainWindow::connectHiddenTabs()
             &StatusBarView::setLoggingStatus);
     connect(m_ivCurvePresenter, &IVCurvePresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
     connect(m_ivCurvePresenter, &IVCurvePresenter::error_signal, this, &MainWindow::showTraceback);
+    // A sweep that takes the unit from the logger says so.
+    connect(m_dataLoggerPresenter, &DataLoggerPresenter::logging_signal, m_ivCurvePresenter,
+            &IVCurvePresenter::setLogging);
     const models::UnitSession* session = &m_session;
     connect(session, &models::UnitSession::state_changed, m_dataLoggerPresenter, &DataLoggerPresenter::followSession);
     m_dataLoggerPresenter->followSession(m_session.state());
@@ -237,7 +241,7 @@ void MainWindow::readWindowConfig()
             presenter->readConfig(m_settings);
         }
     }
-    qCInfo(lcMainWindow) << "Configuration loaded";
+    // The three tabs built after the first paint read theirs then ("Configuration loaded").
 }
 
 void MainWindow::writeWindowConfig()
@@ -320,15 +324,24 @@ void MainWindow::showTraceback(const util::ErrorInfo& error)
 
 bool MainWindow::confirmCloseWhileRunning()
 {
-    const auto answer =
-        QMessageBox::question(this, tr("Close?"), tr("Source Measure Unit is still running, close anyway?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    QMessageBox question(QMessageBox::Question, tr("Close?"), tr("Source Measure Unit is still running, close anyway?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    m_closeQuestion = &question;
+    const int answer = question.exec();
+    m_closeQuestion = nullptr;
+    return answer == QMessageBox::Yes || m_terminating;
 }
 
 void MainWindow::closeWithoutAsking()
 {
-    m_askBeforeClosing = false;
+    m_terminating = true;
+    if (m_closeQuestion) {
+        // The close the user began goes ahead: a second close() from inside it would be
+        // ignored, and the program would measure on with the question open.
+        m_closeQuestion->done(QMessageBox::Yes);
+        return;
+    }
     close();
 }
 
@@ -338,16 +351,35 @@ void MainWindow::closeEvent(QCloseEvent* event)
     const State state = m_session.state();
     const bool running = m_threadPool.activeThreadCount() > 0 || state == State::Measuring ||
                          state == State::Resetting || state == State::Sweeping;
-    if (running && m_askBeforeClosing && !confirmCloseWhileRunning()) {
+    if (running && !m_terminating && !confirmCloseWhileRunning()) {
         event->ignore();
         return;
     }
     writeWindowConfig();
     // A sweep with a long settle time would hold the window for hours: asked to stop, it
-    // switches the channels off within one settle check; a reset's wait is cut short.
-    m_session.shutDown();
+    // switches the channels off within one settle check; a reset's wait is cut short. A
+    // unit that no longer answers is not waited for beyond the bound.
+    const QStringList mayBeOn = m_session.shutDown(CLOSE_BOUND_MS);
     m_menuBarPresenter->closeChildWindows();
+    if (!mayBeOn.isEmpty()) {
+        reportOutputsMayBeOn(mayBeOn);
+    }
     event->accept();
+}
+
+void MainWindow::reportOutputsMayBeOn(const QStringList& channels)
+{
+    QStringList names;
+    for (const QString& channel : channels) {
+        names << (channel.startsWith(QLatin1String("smu")) ? tr("SMU %1") : tr("Vsense %1")).arg(channel.back());
+    }
+    const QString text = tr("The unit did not confirm that %1 switched off. Check the unit before touching the "
+                            "device under test.")
+                             .arg(names.join(QStringLiteral(", ")));
+    qCCritical(lcMainWindow).noquote() << text;
+    if (!m_terminating) {
+        QMessageBox::warning(this, tr("Outputs May Be On"), text);
+    }
 }
 
 void MainWindow::connectToSmu(const QString& address)

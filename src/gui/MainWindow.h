@@ -5,7 +5,9 @@
 #include "util/WebAddresses.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <array>
@@ -47,6 +49,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // How long closing waits for a unit that no longer answers before it reports what may
+    // still be on and lets the window go.
+    static constexpr int CLOSE_BOUND_MS = 3000;
+
     // Where a failure goes that no code here can handle: the application's unhandled-error
     // report, reached without unwinding through Qt's frames.
     using UnhandledReporter = std::function<void(std::exception_ptr)>;
@@ -116,6 +122,7 @@ private:
     void connectHiddenTabs();
     // Asks whether to close while a pool task runs; true for Yes.
     bool confirmCloseWhileRunning();
+    void reportOutputsMayBeOn(const QStringList& channels);
     void reportUnhandled(std::exception_ptr failure);
     // Every presenter built so far that keeps settings or follows the theme, the menu
     // bar's first.
@@ -147,5 +154,7 @@ private:
     QString m_theme;
     QString m_title;
     UpdateCheck* m_updateCheck = nullptr;
-    bool m_askBeforeClosing = true;
+    // A termination signal closes without asking, the question open or not.
+    bool m_terminating = false;
+    QPointer<QMessageBox> m_closeQuestion;
 };

@@ -58,4 +58,52 @@ SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu, const QStringList& first)
     return outcome;
 }
 
+SwitchOffOutcome switchEachChannelOff(KelvraSMU& smu) noexcept
+{
+    // An SMU channel that is off costs nothing; a Vsense channel is always told, as the
+    // unit's own switch-off does.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"smu1", [&smu] { smu.smu1().setEnabled(false); }},
+        {"smu2", [&smu] { smu.smu2().setEnabled(false); }},
+        {"vsense1", [&smu] { smu.vsense1().setEnabled(false); }},
+        {"vsense2", [&smu] { smu.vsense2().setEnabled(false); }},
+    };
+    SwitchOffOutcome outcome;
+    for (const auto& [name, step] : steps) {
+        try {
+            step();
+        } catch (const std::exception& failure) {
+            util::logTraceback(lcChannelSwitchOff(), failure);
+            outcome.failed << QLatin1String(name);
+            if (!outcome.firstFailure) {
+                outcome.firstFailure = std::current_exception();
+            }
+        } catch (...) {
+            outcome.failed << QLatin1String(name);
+            if (!outcome.firstFailure) {
+                outcome.firstFailure = std::current_exception();
+            }
+        }
+    }
+    return outcome;
+}
+
+QStringList channelsOn(const KelvraSMU& smu)
+{
+    QStringList on;
+    if (smu.smu1().enabled()) {
+        on << QStringLiteral("smu1");
+    }
+    if (smu.smu2().enabled()) {
+        on << QStringLiteral("smu2");
+    }
+    if (smu.vsense1().enabled()) {
+        on << QStringLiteral("vsense1");
+    }
+    if (smu.vsense2().enabled()) {
+        on << QStringLiteral("vsense2");
+    }
+    return on;
+}
+
 }  // namespace models

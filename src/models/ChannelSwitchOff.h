@@ -28,4 +28,12 @@ struct SwitchOffOutcome {
 // reported.
 SwitchOffOutcome switchEveryChannelOff(KelvraSMU& smu, const QStringList& first = {}) noexcept;
 
+// Letting a unit go: every channel is asked to go off, each on its own and each whatever
+// became of the others, since a unit that missed one command (a connection that timed
+// out) may well take the next. SMU channels already off cost nothing.
+SwitchOffOutcome switchEachChannelOff(KelvraSMU& smu) noexcept;
+
+// The channels the unit model has on, by their command words ("smu1" ... "vsense2").
+QStringList channelsOn(const KelvraSMU& smu);
+
 }  // namespace models

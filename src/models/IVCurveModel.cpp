@@ -7,6 +7,7 @@
 #include "util/WorkerSignals.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <algorithm>
@@ -75,7 +76,13 @@ IVCurveFamily IVCurveModel::measureFamily(std::shared_ptr<KelvraSMU> smu, const 
     }
     const QList<double> points = IVSweepPlan::voltages(settings);
     const QList<double> secondaries = IVSweepPlan::secondaryVoltages(settings);
+    if (stopRequested()) {
+        // Stopped before it began (Cancel during the hand-over): nothing reaches the unit.
+        return {};
+    }
     m_smu = std::move(smu);
+    // The unit is held only while the sweep runs: it belongs to the session.
+    const auto letGo = qScopeGuard([this] { m_smu.reset(); });
     m_secondary = nullptr;
     IVCurveFamily family;
     try {

@@ -1,5 +1,6 @@
 #include "models/MeasureThread.h"
 
+#include "models/ChannelSwitchOff.h"
 #include "util/CommunicationFailure.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
@@ -181,20 +182,26 @@ SmuChannelData MeasureThread::measureSmu(int n)
 
 bool MeasureThread::anyChannelOn() const
 {
-    return m_smu->smu1().enabled() || m_smu->smu2().enabled() || m_smu->vsense1().enabled() ||
-           m_smu->vsense2().enabled();
+    return !channelsOn(*m_smu).isEmpty();
 }
 
 void MeasureThread::runTails()
 {
     if (m_requests.disconnectRequested()) {
-        try {
-            m_smu->disconnect();
+        // Each channel is asked on its own: one connection that timed out must not leave the
+        // others on.
+        const SwitchOffOutcome outcome = switchEachChannelOff(*m_smu);
+        if (outcome.succeeded()) {
             emit m_signals->disconnected();
-        } catch (const std::exception& failure) {
-            reportFailure(failure);
-        } catch (...) {
-            reportFailure(util::Failure(QStringLiteral("Switching the channels off failed with an unknown error.")));
+        } else {
+            try {
+                std::rethrow_exception(outcome.firstFailure);
+            } catch (const std::exception& failure) {
+                reportFailure(failure);
+            } catch (...) {
+                reportFailure(
+                    util::Failure(QStringLiteral("Switching the channels off failed with an unknown error.")));
+            }
         }
     }
     if (m_requests.resetRequested()) {

@@ -1,5 +1,6 @@
 #include "models/UnitSession.h"
 
+#include "models/ChannelSwitchOff.h"
 #include "models/MeasureThread.h"
 #include "util/CommunicationFailure.h"
 #include "util/Failures.h"
@@ -32,10 +33,12 @@ void logFailure(const util::ErrorInfo& info)
 
 }  // namespace
 
-UnitSession::UnitSession(QThreadPool& pool, QObject* parent) : QObject(parent), m_pool(pool)
+UnitSession::UnitSession(QThreadPool& pool, Measure measure, QObject* parent)
+    : QObject(parent), m_pool(pool), m_measure(measure)
 {
     qRegisterMetaType<models::UnitSession::State>();
     qRegisterMetaType<models::SmuProperties>();
+    qRegisterMetaType<models::AllSmuData>();
     qRegisterMetaType<util::ErrorInfo>();
 }
 
@@ -63,35 +66,46 @@ bool UnitSession::connectTo(const QString& address)
         return false;
     }
     if (m_loop || usedByOtherTask()) {
-        // The earlier loop (or reset) still ends: two users of one unit are never allowed,
-        // and nothing here waits for the pool.
-        m_connectAfterLoop = address;
+        // The earlier loop (or task) still ends: two users of one unit are never allowed,
+        // and nothing here waits for the pool. What it still owed (a switch-off) is done
+        // before the opening.
+        m_then = Then::Reopen;
+        m_reopen = address;
         if (m_loop) {
             static_cast<void>(m_loop->stopThread());
         }
         setState(State::Closed);
         return true;
     }
-    return openUnit(address);
+    return openUnit(address, false);
 }
 
-bool UnitSession::openUnit(const QString& address)
+bool UnitSession::openUnit(const QString& address, bool deferred)
 {
     std::shared_ptr<KelvraSMU> unit;
     SmuProperties properties;
+    m_openingFailure = nullptr;
     try {
         unit = std::make_shared<KelvraSMU>(address);
         properties = unit->getProperties();
     } catch (const std::exception& failure) {
+        m_openingFailure = std::current_exception();
+        util::logTraceback(lcUnitSession(), failure);
+        setState(State::Closed);
         if (!util::isCommunicationFailure(failure)) {
-            setState(State::Closed);
-            throw;
+            if (!deferred) {
+                throw;
+            }
+            // Reopening after a reset: whatever went wrong, the unit is not back.
+            emit connection_failed(
+                {tr("Connection Error"),
+                 tr("The SMU could not be opened again: %1").arg(util::ErrorInfo::fromFailure(failure).message),
+                 util::ErrorInfo::fromFailure(failure).trace});
+            return false;
         }
         // A unit gone between the search and now is as unreachable as one never there. A
         // port this user may not open gets what to do about it as the details.
-        util::logTraceback(lcUnitSession(), failure);
         const QString hint = vantorix::PortPermissionError::hintOf(failure);
-        setState(State::Closed);
         emit connection_failed({tr("Connection Error"),
                                 tr("The SMU could not be found. Please check the connection and try again."),
                                 hint.isEmpty() ? QStringList{} : hint.split(QLatin1Char('\n'))});
@@ -99,7 +113,7 @@ bool UnitSession::openUnit(const QString& address)
     }
     open(unit);
     emit connected(properties);
-    if (anyChannelOn()) {
+    if (measuresByItself() && anyChannelOn()) {
         static_cast<void>(startLoop());
     }
     return true;
@@ -114,12 +128,10 @@ void UnitSession::open(std::shared_ptr<KelvraSMU> smu)
         m_loopDone.reset();
     }
     m_smu = std::move(smu);
+    m_unitOff = false;
     m_deferred.clear();
-    m_disconnectAfterLoop = false;
-    m_resetAfterLoop = false;
-    m_loopFailed = false;
-    m_connectAfterLoop.clear();
-    m_closing = false;
+    m_then = Then::Measure;
+    m_reopen.clear();
     // A state change may reach receivers that look at the unit: it is in place first.
     m_state = State::Closed;
     setState(State::Idle);
@@ -132,8 +144,12 @@ bool UnitSession::busy() const
 
 bool UnitSession::anyChannelOn() const
 {
-    return m_smu && (m_smu->smu1().enabled() || m_smu->smu2().enabled() || m_smu->vsense1().enabled() ||
-                     m_smu->vsense2().enabled());
+    return m_smu && !channelsOn(*m_smu).isEmpty();
+}
+
+bool UnitSession::takesChanges() const
+{
+    return (m_state == State::Idle || m_state == State::Measuring) && m_then != Then::Close;
 }
 
 bool UnitSession::usedByOtherTask() const
@@ -161,10 +177,23 @@ bool UnitSession::startLoop()
     return true;
 }
 
+bool UnitSession::stopLoop(bool switchOff)
+{
+    if (!m_loop || m_state != State::Measuring || (m_then != Then::Measure && m_then != Then::Stop)) {
+        return false;
+    }
+    m_then = Then::Stop;
+    if (switchOff) {
+        static_cast<void>(m_loop->disconnectSmu());
+    } else {
+        static_cast<void>(m_loop->stopThread());
+    }
+    return true;
+}
+
 void UnitSession::launchLoop()
 {
     m_loop = std::make_shared<MeasureThread>(m_smu);
-    m_loopFailed = false;
     relayLoop(m_loop);
     m_loopDone = startOnPool([task = m_loop] { task->run(); });
 }
@@ -177,7 +206,9 @@ void UnitSession::relayLoop(const std::shared_ptr<MeasureThread>& task)
     const auto current = [this, raw] { return raw == m_loop.get(); };
 
     connect(taskSignals, &MeasureSignals::data_signal, this, [this, current](const AllSmuData& data) {
-        if (current()) {
+        // A pass that ends after the unit was handed over or let go is stale: the displays
+        // already show the channels off.
+        if (current() && m_state == State::Measuring) {
             emit data_signal(data);
         }
     });
@@ -188,26 +219,15 @@ void UnitSession::relayLoop(const std::shared_ptr<MeasureThread>& task)
     });
     connect(taskSignals, &MeasureSignals::disconnected, this, [this, current] {
         if (current()) {
+            m_unitOff = true;
             emit disconnected();
         }
     });
     connect(taskSignals, &MeasureSignals::com_error, this, [this, current](const util::ErrorInfo& info) {
         // A loop that lost the unit may fail again on its way out: it is lost once.
-        if (!current() || m_loopFailed) {
-            return;
+        if (current() && m_then != Then::Drop) {
+            loopLost(info);
         }
-        m_loopFailed = true;
-        if (m_state == State::Closed) {
-            // Let go already: the loss only means the switch-off may not have arrived.
-            logFailure(info);
-            return;
-        }
-        if (m_state == State::Resetting) {
-            resetFailed(info);
-            return;
-        }
-        emit com_error(info);
-        unitLost(info);
     });
     connect(taskSignals, &MeasureSignals::error, this, [this, current](const util::ErrorInfo& info) {
         if (!current()) {
@@ -227,10 +247,30 @@ void UnitSession::relayLoop(const std::shared_ptr<MeasureThread>& task)
     connect(taskSignals, &MeasureSignals::finished, this, [this, raw] { loopFinished(raw); });
 }
 
+void UnitSession::loopLost(const util::ErrorInfo& info)
+{
+    if (m_state == State::Closed) {
+        // Let go already: the loss only means the switch-off may not have arrived.
+        logFailure(info);
+        if (m_then == Then::Close) {
+            m_then = Then::Drop;
+        }
+        return;
+    }
+    if (m_state == State::Resetting) {
+        resetFailed(info);
+        return;
+    }
+    emit com_error(info);
+    unitLost(info);
+}
+
 void UnitSession::unitLost(const util::ErrorInfo& failure)
 {
     logFailure(failure);
-    m_closing = false;
+    // Whatever waited for the loop goes with the unit.
+    m_then = m_loop ? Then::Drop : Then::Measure;
+    dropPendingTask(tr("The IV sweep did not start: the connection to the SMU was lost."));
     setState(State::Closed);
     emit lost({tr("Communication Error"),
                tr("The connection to the SMU has been lost. Please check the connection and try again."),
@@ -245,75 +285,64 @@ void UnitSession::loopFinished(const MeasureThread* task)
     const bool endedOnFailure = task->failed();
     m_loop.reset();
     m_loopDone.reset();
-    if (std::exchange(m_closing, false) && m_state == State::Measuring) {
-        m_deferred.clear();
-        m_resetAfterLoop = false;
-        m_disconnectAfterLoop = false;
-        setState(State::Closed);
-    }
-    if (m_loopFailed) {
-        if (!m_deferred.isEmpty()) {
-            qCWarning(lcUnitSession) << "The unit was lost;" << m_deferred.size() << "waiting changes were dropped";
+    switch (std::exchange(m_then, Then::Measure)) {
+    case Then::Drop:
+        dropDeferred("the unit was lost");
+        break;
+    case Then::Close:
+        dropDeferred("the unit was let go");
+        if (endedOnFailure || switchOffWhatIsOn()) {
+            setState(State::Closed);
         }
-        m_deferred.clear();
-        m_disconnectAfterLoop = false;
-        m_resetAfterLoop = false;
-        dropPendingTask();
-        emit loop_finished();
-        if (!m_connectAfterLoop.isEmpty()) {
-            openUnit(std::exchange(m_connectAfterLoop, {}));
-        }
-        return;
-    }
-    if (m_state == State::Measuring || m_state == State::Sweeping) {
-        performDeferred();
-    } else if (!m_deferred.isEmpty()) {
-        qCInfo(lcUnitSession) << m_deferred.size() << "changes for a unit let go were dropped";
-        m_deferred.clear();
-    }
-    if (m_resetAfterLoop) {
-        m_resetAfterLoop = false;
-        m_disconnectAfterLoop = false;
+        break;
+    case Then::Reset:
+        dropDeferred("the unit resets");
         startResetTask();
+        break;
+    case Then::Reopen: {
+        dropDeferred("the unit is opened again");
+        const QString address = std::exchange(m_reopen, {});
+        if (!endedOnFailure && !switchOffWhatIsOn()) {
+            break;
+        }
         emit loop_finished();
+        static_cast<void>(openUnit(address, true));
         return;
     }
-    if (m_disconnectAfterLoop) {
-        m_disconnectAfterLoop = false;
-        try {
-            static_cast<void>(m_smu->disconnect());
-            emit disconnected();
-        } catch (const std::exception& failure) {
-            if (!util::isCommunicationFailure(failure)) {
-                throw;
-            }
-            m_loopFailed = true;
-            emit com_error(util::ErrorInfo::fromFailure(failure));
-            dropPendingTask();
-            unitLost(util::ErrorInfo::fromFailure(failure));
+    case Then::Task:
+        // The changes asked for before the hand-over are the user's settings; the sweep
+        // then starts from every channel off.
+        if (!performDeferred() || !switchOffWhatIsOn()) {
+            break;
         }
-    }
-    if (m_state == State::Sweeping) {
         emit loop_finished();
         startPendingTask();
         return;
-    }
-    if (m_state == State::Measuring) {
+    case Then::Stop:
+    case Then::Measure: {
+        if (m_state != State::Measuring && m_state != State::Sweeping) {
+            dropDeferred("the unit is no longer in use");
+            break;
+        }
+        if (!performDeferred()) {
+            break;
+        }
         // A change that came as the loop was ending may have switched a channel on again:
         // measuring goes on without the owner seeing a gap.
-        if (!endedOnFailure && anyChannelOn() && !usedByOtherTask()) {
+        if (!endedOnFailure && anyChannelOn() && measuresByItself() && !usedByOtherTask()) {
+            m_state = State::Idle;
             launchLoop();
+            m_state = State::Measuring;
             return;
         }
         setState(State::Idle);
+        break;
+    }
     }
     emit loop_finished();
-    if (!m_connectAfterLoop.isEmpty()) {
-        openUnit(std::exchange(m_connectAfterLoop, {}));
-    }
 }
 
-void UnitSession::performDeferred()
+bool UnitSession::performDeferred()
 {
     const QList<PendingCall> calls = std::exchange(m_deferred, {});
     for (const PendingCall& call : calls) {
@@ -324,48 +353,123 @@ void UnitSession::performDeferred()
             call.operation();
         } catch (const std::exception& failure) {
             if (util::isCommunicationFailure(failure)) {
-                m_loopFailed = true;
                 emit com_error(util::ErrorInfo::fromFailure(failure));
                 unitLost(util::ErrorInfo::fromFailure(failure));
-                return;
+                return false;
             }
             util::logTraceback(lcUnitSession(), failure);
             emit error(util::ErrorInfo::fromFailure(failure));
         }
     }
+    return true;
 }
 
-UnitSession::Applied UnitSession::apply(PendingCall call)
+void UnitSession::dropDeferred(const char* why)
 {
-    if ((m_state != State::Idle && m_state != State::Measuring) || m_closing) {
+    if (!m_deferred.isEmpty()) {
+        qCWarning(lcUnitSession).noquote() << m_deferred.size() << "waiting changes were dropped:" << why;
+    }
+    m_deferred.clear();
+}
+
+bool UnitSession::switchOffWhatIsOn()
+{
+    // The window's session measures whatever is on, so it knows; a script's may have left
+    // anything on, and every channel is told.
+    if (!m_smu || m_unitOff || (measuresByItself() && !anyChannelOn())) {
+        return true;
+    }
+    const SwitchOffOutcome outcome = switchEachChannelOff(*m_smu);
+    if (outcome.succeeded()) {
+        m_unitOff = true;
+        emit disconnected();
+        return true;
+    }
+    try {
+        std::rethrow_exception(outcome.firstFailure);
+    } catch (const std::exception& failure) {
+        const util::ErrorInfo info = util::ErrorInfo::fromFailure(failure);
+        if (util::isCommunicationFailure(failure)) {
+            if (m_state == State::Closed) {
+                logFailure(info);
+            } else {
+                emit com_error(info);
+                unitLost(info);
+            }
+            return false;
+        }
+        util::logTraceback(lcUnitSession(), failure);
+        emit error(info);
+    } catch (...) {
+        qCCritical(lcUnitSession) << "Switching off failed with an unknown error";
+    }
+    return false;
+}
+
+UnitSession::Applied UnitSession::apply(PendingCall call, std::exception_ptr* failure)
+{
+    if (!takesChanges()) {
         qCWarning(lcUnitSession).noquote()
             << "The unit is" << stateName(m_state) << "- the change of" << call.key << "was not made";
         return Applied::Refused;
     }
+    m_unitOff = false;
     if (m_loop) {
         if (!m_loop->setPause(call)) {
             m_deferred.append(std::move(call));
         }
         return Applied::Queued;
     }
-    if (!call.operation) {
-        return Applied::Performed;
-    }
-    try {
-        call.operation();
-    } catch (const std::exception& failure) {
-        const util::ErrorInfo info = util::ErrorInfo::fromFailure(failure);
-        if (util::isCommunicationFailure(failure)) {
-            // A change the unit never received must not look as if it took effect.
-            emit com_error(info);
-            unitLost(info);
-        } else {
-            util::logTraceback(lcUnitSession(), failure);
-            emit error(info);
+    if (call.operation) {
+        try {
+            call.operation();
+        } catch (const std::exception& caught) {
+            if (failure != nullptr) {
+                *failure = std::current_exception();
+            }
+            const util::ErrorInfo info = util::ErrorInfo::fromFailure(caught);
+            if (util::isCommunicationFailure(caught)) {
+                // A change the unit never received must not look as if it took effect.
+                emit com_error(info);
+                unitLost(info);
+            } else {
+                util::logTraceback(lcUnitSession(), caught);
+                emit error(info);
+            }
+            return Applied::Failed;
         }
-        return Applied::Failed;
+    }
+    if (measuresByItself() && m_state == State::Idle && anyChannelOn() && !startLoop()) {
+        qCWarning(lcUnitSession) << "A channel is on but the loop could not start";
     }
     return Applied::Performed;
+}
+
+std::exception_ptr UnitSession::perform(const std::function<void(KelvraSMU&)>& exchange, bool* refused)
+{
+    if (m_state != State::Idle || !m_smu || m_loop || usedByOtherTask()) {
+        if (refused != nullptr) {
+            *refused = true;
+        }
+        return nullptr;
+    }
+    if (refused != nullptr) {
+        *refused = false;
+    }
+    m_unitOff = false;
+    try {
+        exchange(*m_smu);
+    } catch (const std::exception& failure) {
+        if (util::isCommunicationFailure(failure)) {
+            const util::ErrorInfo info = util::ErrorInfo::fromFailure(failure);
+            emit com_error(info);
+            unitLost(info);
+        }
+        return std::current_exception();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 bool UnitSession::disconnectSmu()
@@ -373,48 +477,80 @@ bool UnitSession::disconnectSmu()
     if (!m_loop) {
         return false;
     }
-    if (!m_loop->disconnectSmu()) {
-        m_disconnectAfterLoop = true;
-    }
+    // A loop that no longer takes requests is ending by itself; what it owed is done by
+    // whatever the session does next (Then).
+    static_cast<void>(m_loop->disconnectSmu());
     return true;
 }
 
 void UnitSession::close()
 {
-    if (m_taskStop) {
-        m_taskStop();
-    }
-    dropPendingTask();
-    if (m_state == State::Measuring && m_loop) {
-        // Closed once the loop has switched every channel off: the panels stay until then.
-        static_cast<void>(disconnectSmu());
-        m_closing = true;
+    switch (m_state) {
+    case State::Closed:
+        // An opening that waited for the old loop is no longer wanted.
+        if (m_then == Then::Reopen) {
+            m_then = Then::Close;
+            m_reopen.clear();
+        }
         return;
-    }
-    if (m_state == State::Sweeping) {
+    case State::Measuring:
+        // Closed once the loop has switched every channel off: the panels stay until then.
+        m_then = Then::Close;
         static_cast<void>(disconnectSmu());
-    } else if (m_state == State::Idle) {
-        emit disconnected();
+        return;
+    case State::Sweeping:
+        if (m_pendingTask) {
+            dropPendingTask(tr("The IV sweep did not start: the SMU was disconnected."));
+            m_then = m_loop ? Then::Close : Then::Measure;
+            static_cast<void>(disconnectSmu());
+        } else if (m_taskStop) {
+            // The sweep switches off itself.
+            m_taskStop();
+        }
+        break;
+    case State::Idle: {
+        // A script may have left channels on without measuring them.
+        const bool alreadyOff = m_unitOff || (measuresByItself() && !anyChannelOn());
+        if (switchOffWhatIsOn() && alreadyOff) {
+            emit disconnected();
+        }
+        break;
+    }
+    case State::Resetting:
+        m_then = m_loop ? Then::Drop : Then::Measure;
+        break;
     }
     setState(State::Closed);
 }
 
+bool UnitSession::release()
+{
+    if (m_state != State::Idle || m_loop || usedByOtherTask()) {
+        return false;
+    }
+    setState(State::Closed);
+    return true;
+}
+
 bool UnitSession::requestReset()
 {
-    if ((m_state != State::Idle && m_state != State::Measuring) || m_closing || !m_smu || usedByOtherTask()) {
+    if ((m_state != State::Idle && m_state != State::Measuring) || m_then == Then::Close || !m_smu ||
+        usedByOtherTask()) {
         qCWarning(lcUnitSession).noquote() << "The unit is" << stateName(m_state) << "- no reset";
         // A control that went ahead of the answer follows the unchanged state again.
         emit state_changed(m_state);
         return false;
     }
     setState(State::Resetting);
-    if (m_loop) {
-        if (!m_loop->resetSmu()) {
-            m_resetAfterLoop = true;
-        }
-        return true;
+    if (!m_loop) {
+        startResetTask();
+    } else if (m_loop->resetSmu()) {
+        // The loop resets the unit as it ends; it is opened again once it has.
+        m_then = Then::Reopen;
+        m_reopen = m_smu->address();
+    } else {
+        m_then = Then::Reset;
     }
-    startResetTask();
     return true;
 }
 
@@ -444,29 +580,27 @@ void UnitSession::startResetTask()
 void UnitSession::resetDone(const QString& address)
 {
     emit reset(address);
+    if (m_loop) {
+        // The loop that reset it ends on its own; the unit is opened again once it has
+        // (Then::Reopen).
+        return;
+    }
     // The reset task has sent its last command; its run() may not have returned yet, but
     // it no longer uses the unit.
     m_otherTaskDone.reset();
-    if (m_loop) {
-        // The loop that reset it ends on its own; the unit is opened again once it has.
-        m_connectAfterLoop = address;
-        return;
-    }
     // Opening again leaves Resetting for Idle, or for Closed with `connection_failed`.
-    static_cast<void>(openUnit(address));
+    static_cast<void>(openUnit(address, true));
 }
 
 void UnitSession::resetFailed(const util::ErrorInfo& info)
 {
-    m_loopFailed = true;
     emit reset_error(info);
     unitLost(info);
 }
 
 const util::WorkerSignals* UnitSession::startTask(Task task)
 {
-    if ((m_state != State::Idle && m_state != State::Measuring) || m_closing || !m_smu || !task.run ||
-        usedByOtherTask()) {
+    if (!takesChanges() || !m_smu || !task.run || usedByOtherTask()) {
         qCWarning(lcUnitSession).noquote() << "The unit is" << stateName(m_state) << "- the task was not started";
         return nullptr;
     }
@@ -475,10 +609,12 @@ const util::WorkerSignals* UnitSession::startTask(Task task)
     worker->setAutoDelete(false);
     m_pendingTask = worker;
     m_taskStop = std::move(task.stop);
-    const bool measuring = m_state == State::Measuring;
+    m_taskStarted = false;
+    const bool measuring = m_loop != nullptr;
     setState(State::Sweeping);
     if (measuring) {
         // The loop switches every channel off and ends; the task starts when it has.
+        m_then = Then::Task;
         static_cast<void>(disconnectSmu());
     } else {
         // After the caller has connected the task's signals.
@@ -487,59 +623,120 @@ const util::WorkerSignals* UnitSession::startTask(Task task)
     return worker->signalsObject();
 }
 
+void UnitSession::stopTask()
+{
+    if (m_pendingTask) {
+        // Stopped before it began: nothing of it reaches the unit. The loop still ends as
+        // the hand-over asked, with every channel off.
+        dropPendingTask(tr("The IV sweep was cancelled before it started."));
+        if (m_loop) {
+            m_then = Then::Stop;
+        } else {
+            setState(State::Idle);
+        }
+        return;
+    }
+    if (m_taskStop) {
+        m_taskStop();
+    }
+}
+
 void UnitSession::startPendingTask()
 {
     if (!m_pendingTask || m_state != State::Sweeping || m_loop) {
         return;
     }
     const std::shared_ptr<util::Worker> worker = std::exchange(m_pendingTask, {});
-    connect(worker->signalsObject(), &util::WorkerSignals::finished, this, &UnitSession::taskFinished);
+    const util::WorkerSignals* reports = worker->signalsObject();
+    connect(reports, &util::WorkerSignals::comm_error, this, [this](const util::ErrorInfo& info) {
+        // A sweep that loses the unit loses it for everyone.
+        if (m_state == State::Sweeping) {
+            emit com_error(info);
+            unitLost(info);
+        } else {
+            logFailure(info);
+        }
+    });
+    connect(reports, &util::WorkerSignals::finished, this, &UnitSession::taskFinished);
+    m_taskStarted = true;
     m_otherTaskDone = startOnPool([worker] { worker->run(); });
 }
 
-void UnitSession::dropPendingTask()
+void UnitSession::dropPendingTask(const QString& why)
 {
     if (!m_pendingTask) {
         return;
     }
     const std::shared_ptr<util::Worker> worker = std::exchange(m_pendingTask, {});
     m_taskStop = {};
-    qCWarning(lcUnitSession) << "The task was not started: the unit is no longer in use";
-    // Whoever handed the task over still hears of its end, as of every task's.
+    qCWarning(lcUnitSession).noquote() << why;
+    // Whoever handed the task over still hears of its end, as of every task's, and why.
+    emit worker->signalsObject()->message(why);
     emit worker->signalsObject()->finished();
-    if (m_state == State::Sweeping) {
-        setState(State::Closed);
-    }
 }
 
 void UnitSession::taskFinished()
 {
     m_taskStop = {};
+    m_taskStarted = false;
     if (m_state == State::Sweeping) {
         // A sweep leaves every channel off.
         setState(State::Idle);
+    } else if (m_state == State::Closed && m_then == Then::Reopen) {
+        m_then = Then::Measure;
+        static_cast<void>(openUnit(std::exchange(m_reopen, {}), true));
     }
     emit task_finished();
 }
 
-void UnitSession::shutDown()
+SwitchOffOutcome UnitSession::switchOffRemaining(const QStringList& first)
+{
+    if (!m_smu || m_state != State::Closed || m_unitOff) {
+        return {};
+    }
+    if (busy()) {
+        // A task that was not waited for still has the unit: no second user.
+        SwitchOffOutcome outcome;
+        outcome.failed = channelsOn(*m_smu);
+        outcome.untried = outcome.failed;
+        return outcome;
+    }
+    const SwitchOffOutcome outcome = switchEveryChannelOff(*m_smu, first);
+    m_unitOff = outcome.succeeded();
+    return outcome;
+}
+
+QStringList UnitSession::shutDown(int boundMs)
 {
     if (m_state == State::Resetting && m_smu) {
         m_smu->cancelReset();
     }
+    if (m_state == State::Sweeping && m_pendingTask) {
+        dropPendingTask(tr("The IV sweep did not start: the program is closing."));
+    }
     close();
-    m_pool.waitForDone();
-    // Every task has returned; what they still report is queued and no longer of interest.
-    // A loop let go of here would otherwise leave the state Measuring until its last report.
+    const bool drained = boundMs < 0 ? (m_pool.waitForDone(), true) : m_pool.waitForDone(boundMs);
+    if (drained && m_loop && m_then == Then::Close && !m_loop->failed()) {
+        // A loop that no longer took the switch-off left it to us; its report of the end is
+        // still queued, so it is done here.
+        static_cast<void>(switchOffWhatIsOn());
+    }
+    const QStringList mayBeOn = m_smu ? channelsOn(*m_smu) : QStringList();
+    if (!drained) {
+        qCWarning(lcUnitSession).noquote()
+            << "Closing did not wait longer for the unit; may still be on:" << mayBeOn.join(QStringLiteral(", "));
+    }
+    // Every task has returned (or is no longer waited for); what they still report is
+    // queued and no longer of interest. A loop let go of here would otherwise leave the
+    // state Measuring until its last report.
     m_loop.reset();
     m_loopDone.reset();
     m_otherTaskDone.reset();
     m_deferred.clear();
-    m_disconnectAfterLoop = false;
-    m_resetAfterLoop = false;
-    m_closing = false;
-    m_connectAfterLoop.clear();
+    m_then = Then::Measure;
+    m_reopen.clear();
     setState(State::Closed);
+    return mayBeOn;
 }
 
 }  // namespace models

@@ -3,6 +3,7 @@
 #include "KelvraWidgets/RGIconToggleButton.h"
 #include "KelvraWidgets/RangeComboBox.h"
 #include "KelvraWidgets/VoltSpinBox.h"
+#include "models/BoardType.h"
 #include "models/KelvraSMU.h"
 #include "models/UnitSession.h"
 #include "presenters/DataPlotPresenter.h"
@@ -18,11 +19,11 @@
 
 #include <QLoggingCategory>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcControlPanelPresenter, "presenters.ControlPanelPresenter")
 
 namespace {
-
-const QString fullBoard = QStringLiteral("full");
 
 // Each side follows the other; setting a control to the value it already has emits
 // nothing, so an exchange ends after one echo. The panel's toggle announces a click even
@@ -115,6 +116,16 @@ void ControlPanelPresenter::followState(models::UnitSession::State state)
     if (measuring != m_running) {
         m_running = measuring;
         emit running_signal(m_running);
+        if (!measuring && m_smu1Presenter) {
+            // Nothing measures any more: no display may go on showing the last pass.
+            const double none = std::numeric_limits<double>::quiet_NaN();
+            models::AllSmuData empty;
+            empty.smu1 = {none, none};
+            empty.smu2 = {none, none};
+            empty.vs1 = none;
+            empty.vs2 = none;
+            updateData(empty);
+        }
     }
 }
 
@@ -183,7 +194,6 @@ void ControlPanelPresenter::switchChannel(Channel* channel, const QString& name,
         }
         return;
     }
-    const bool measuring = running();
     const Applied applied = m_session.apply({key, [channel, settings] { channel->initialise(settings); }, true});
     if (applied == Applied::Refused) {
         emit message_signal(tr("The SMU is busy; the change was not made."));
@@ -193,13 +203,7 @@ void ControlPanelPresenter::switchChannel(Channel* channel, const QString& name,
         showSwitchedOff(channel);
         return;
     }
-    if (measuring || m_session.startLoop()) {
-        return;
-    }
-    // Nothing would measure an output that is now live: it goes off again.
-    static_cast<void>(m_session.apply({key, [channel] { channel->setEnabled(false); }, true}));
-    showSwitchedOff(channel);
-    emit message_signal(tr("Measuring could not start; %1 was switched off again.").arg(name));
+    // The session starts measuring the output that is now live.
 }
 
 void ControlPanelPresenter::toggleFan(bool state)
@@ -252,7 +256,7 @@ void ControlPanelPresenter::updateData(const models::AllSmuData& data)
     m_smu1Presenter->updateLcd(v1.number, v1.unit, i1.number, i1.unit);
     const ReadingText vs1 = readingText(data.vs1, QLatin1Char('V'));
     m_vsense1Presenter->updateLcd(vs1.number, vs1.unit);
-    if (view->board_type == fullBoard) {
+    if (view->board_type == models::FULL_BOARD) {
         const ReadingText v2 = readingText(data.smu2.voltage, QLatin1Char('V'));
         const ReadingText i2 = readingText(data.smu2.current, QLatin1Char('A'));
         m_smu2Presenter->updateLcd(v2.number, v2.unit, i2.number, i2.unit);

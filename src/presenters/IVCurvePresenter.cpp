@@ -6,6 +6,7 @@
 #include "KelvraWidgets/AutoSizeControlButton.h"
 #include "models/IVSweepPlan.h"
 #include "models/KelvraSMU.h"
+#include "models/SweepJob.h"
 #include "models/UnitSession.h"
 #include "presenters/RunContextFiles.h"
 #include "util/Failures.h"
@@ -28,8 +29,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSettings>
 
 #include <algorithm>
@@ -102,15 +101,16 @@ void IVCurvePresenter::readConfig(QSettings& store)
 {
     store.beginGroup(QLatin1String(SETTINGS_GROUP));
     models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
-    settings.current_range = util::storedInt(store, QStringLiteral("current_range"), 0, 0, 5);
-    settings.osr = util::storedInt(store, QStringLiteral("osr"), 5, 1, 9);
-    settings.start_voltage = util::storedDouble(store, QStringLiteral("start_v"), 0.0);
-    settings.end_voltage = util::storedDouble(store, QStringLiteral("end_v"), 1.0);
-    settings.step_voltage = util::storedDouble(store, QStringLiteral("step_v"), 0.01);
-    settings.settle_time = util::storedDouble(store, QStringLiteral("settle_time"), 0.0);
-    settings.hysteresis = util::storedFlag(store, QStringLiteral("hysteresis"), false);
-    settings.secondary_voltage = util::storedDouble(store, QStringLiteral("secondary_v"), 0.0);
-    settings.step_secondary = util::storedFlag(store, QStringLiteral("step_secondary"), false);
+    const models::IVCurveSettings defaults;
+    settings.current_range = util::storedInt(store, QStringLiteral("current_range"), defaults.current_range, 0, 5);
+    settings.osr = util::storedInt(store, QStringLiteral("osr"), defaults.osr, 1, 9);
+    settings.start_voltage = util::storedDouble(store, QStringLiteral("start_v"), defaults.start_voltage);
+    settings.end_voltage = util::storedDouble(store, QStringLiteral("end_v"), defaults.end_voltage);
+    settings.step_voltage = util::storedDouble(store, QStringLiteral("step_v"), defaults.step_voltage);
+    settings.settle_time = util::storedDouble(store, QStringLiteral("settle_time"), defaults.settle_time);
+    settings.hysteresis = util::storedFlag(store, QStringLiteral("hysteresis"), defaults.hysteresis);
+    settings.secondary_voltage = util::storedDouble(store, QStringLiteral("secondary_v"), defaults.secondary_voltage);
+    settings.step_secondary = util::storedFlag(store, QStringLiteral("step_secondary"), defaults.step_secondary);
     settings.secondary_start = util::storedDouble(store, QStringLiteral("secondary_start_v"), settings.secondary_start);
     settings.secondary_end = util::storedDouble(store, QStringLiteral("secondary_end_v"), settings.secondary_end);
     settings.secondary_step = util::storedDouble(store, QStringLiteral("secondary_step_v"), settings.secondary_step);
@@ -177,31 +177,22 @@ void IVCurvePresenter::startMeasurement()
         return;
     }
     const models::IVCurveSettings settings = m_view->iv_curve_control->setting_view->getSettings();
-    int planned = 0;
-    QList<double> secondaries;
+    std::unique_ptr<models::SweepJob> job;
     try {
         // Refused here, before a curve is made or the unit hears anything.
-        models::IVCurveModel::validateSettings(settings);
-        planned = static_cast<int>(models::IVSweepPlan::pointsPerCurve(settings));
-        secondaries = models::IVSweepPlan::secondaryVoltages(settings);
+        job = std::make_unique<models::SweepJob>(settings);
+        if (m_session.smu()) {
+            job->checkBoard(m_session.smu()->boardType(), m_session.smu()->address());
+        }
     } catch (const util::Failure& failure) {
         // The sweep's own text, under a title that says what happened.
         qCWarning(lcIVCurvePresenter).noquote() << "IV start refused:" << failure.message();
         refuseStart({tr("Invalid IV Settings"), failure.message(), {}});
         return;
     }
-
-    auto ended = std::make_shared<QSemaphore>();
-    // A stop that comes from now on, even before the pool thread has begun, ends this sweep.
-    m_model.clearStop();
-    models::UnitSession::Task task;
-    task.run = [model = &m_model, settings, ended](const std::shared_ptr<models::KelvraSMU>& unit,
-                                                   util::WorkerSignals& reports) {
-        const auto releaseAtEnd = qScopeGuard([&ended] { ended->release(); });
-        return QVariant::fromValue(model->measureFamily(unit, settings, reports));
-    };
-    task.stop = [this] { stopMeasurement(); };
-    const util::WorkerSignals* workerSignals = m_session.startTask(std::move(task));
+    // What the hand-over will stop, said before it does.
+    const QString stopping = handOverText();
+    const util::WorkerSignals* workerSignals = m_session.startTask(job->task());
     if (workerSignals == nullptr) {
         refuseStart({tr("Unit Busy"),
                      tr("The Source Measure Unit is busy with another task. The IV measurement was not started."),
@@ -212,51 +203,65 @@ void IVCurvePresenter::startMeasurement()
             [this](const QVariant& value) { updateFamily(value.value<models::IVCurveUpdate>()); });
     connect(workerSignals, &util::WorkerSignals::comm_error, this, &IVCurvePresenter::commError);
     connect(workerSignals, &util::WorkerSignals::error, this, &IVCurvePresenter::ivCurveError);
+    connect(workerSignals, &util::WorkerSignals::message, this, [this](const QString& why) { m_notStarted = why; });
     connect(workerSignals, &util::WorkerSignals::result, this,
             [this](const QVariant& value) { receiveFamily(value.value<models::IVCurveFamily>()); });
     connect(workerSignals, &util::WorkerSignals::finished, this, &IVCurvePresenter::measurementFinished);
     // Nothing the task reports can arrive before this handler returns: it starts later.
     m_running = true;
-    m_sweepEnded = std::move(ended);
+    m_job = std::move(job);
     m_stopRequested = false;
     m_gotResult = false;
+    m_notStarted.clear();
     m_view->enableUI(false);
     m_stepped = settings.step_secondary;
     m_familyLabel = settings.plot_label;
     m_familyNumbers.clear();
     m_sweepRecorder = m_contextFiles != nullptr ? m_contextFiles->startSweep(settings) : nullptr;
     // The first curve is there from the start, as a single sweep's always was.
-    familyCurve(0, secondaries.constFirst());
+    familyCurve(0, m_job->secondaryVoltages().constFirst());
     if (settings.record_secondary) {
         // Recording is asking to see it.
         m_view->iv_curve_plot->setShowSecondary(true);
     }
-    m_progress = IVSweepProgress(planned, settings.settle_time, static_cast<int>(secondaries.size()));
+    m_progress = IVSweepProgress(static_cast<int>(m_job->pointsPerCurve()), settings.settle_time,
+                                 static_cast<int>(m_job->curveCount()));
     m_sweepClock.start();
-    showProgress(0);
+    if (stopping.isEmpty()) {
+        showProgress(0);
+    } else {
+        emit message_signal(stopping);
+    }
     emit started_signal();
+}
+
+QString IVCurvePresenter::handOverText() const
+{
+    using State = models::UnitSession::State;
+    const bool measuring = m_session.state() == State::Measuring;
+    if (m_logging && measuring) {
+        return tr("Logging stopped and every channel switched off for the IV sweep.");
+    }
+    if (m_logging) {
+        return tr("Logging stopped for the IV sweep.");
+    }
+    return measuring ? tr("Every channel switched off for the IV sweep.") : QString();
+}
+
+void IVCurvePresenter::setLogging(bool logging)
+{
+    m_logging = logging;
 }
 
 void IVCurvePresenter::stopMeasurement()
 {
-    m_model.stopMeasurement();
-    if (m_running) {
-        m_stopRequested = true;
-    }
-}
-
-bool IVCurvePresenter::stopMeasurementAndWait(int timeout_ms)
-{
     if (!m_running) {
-        return true;
+        return;
     }
-    stopMeasurement();
-    if (!m_sweepEnded->tryAcquire(1, timeout_ms)) {
-        return false;
-    }
-    // Left released, so that asking again answers at once.
-    m_sweepEnded->release();
-    return true;
+    m_stopRequested = true;
+    // Before the hand-over has ended the sweep never starts; afterwards it ends at its next
+    // check and keeps what it measured.
+    m_session.stopTask();
 }
 
 QString IVCurvePresenter::createPlotItem(const QString& entered_label, std::optional<double> secondary_voltage)
@@ -313,27 +318,15 @@ void IVCurvePresenter::showProgress(int done)
 
 void IVCurvePresenter::commError(const util::ErrorInfo& error)
 {
+    // The session reports the lost unit (its dialog, the search): the tab only logs it, so
+    // the user meets one "Communication Error", not two.
     logTrace(error);
-    emit error_signal({tr("Communication Error"),
-                       tr("Could not communicate with the Source Measure Unit. Check the connection and try again."),
-                       {}});
 }
 
 void IVCurvePresenter::ivCurveError(const util::ErrorInfo& error)
 {
     logTrace(error);
     emit error_signal(error);
-}
-
-void IVCurvePresenter::receiveResult(const models::IVCurveMap& result)
-{
-    m_gotResult = true;
-    const auto it = m_plotItems.find(m_sweepNumber);
-    if (it == m_plotItems.end()) {
-        return;
-    }
-    it->iv_data = result;
-    m_view->iv_curve_plot->setCurveData(it->plot_data_item, result);
 }
 
 void IVCurvePresenter::receiveFamily(const models::IVCurveFamily& result)
@@ -357,9 +350,23 @@ void IVCurvePresenter::measurementFinished()
         m_sweepRecorder.reset();
     }
     m_running = false;
-    m_sweepEnded.reset();
+    m_job.reset();
     m_view->iv_curve_control->button_view->hideProgress();
     m_view->enableUI(true);
+    if (!m_gotResult && !m_notStarted.isEmpty()) {
+        // Nothing of it reached the unit: no empty curve stays, and the tab says why.
+        for (const int number : std::as_const(m_familyNumbers)) {
+            if (m_plotItems.value(number).iv_data.isEmpty()) {
+                m_view->iv_curve_plot->removePlot(m_plotItems.value(number).plot_data_item);
+                m_plotItems.remove(number);
+                if (number == m_plotNumber) {
+                    --m_plotNumber;
+                }
+            }
+        }
+        m_familyNumbers.clear();
+        emit message_signal(m_notStarted);
+    }
     if (m_gotResult) {
         const qsizetype points = m_plotItems.value(m_sweepNumber).iv_data.size();
         const int curves = static_cast<int>(m_familyNumbers.size());

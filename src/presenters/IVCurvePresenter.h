@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/IVCurveModel.h"
+#include "models/SweepJob.h"
 #include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/RunContext.h"
@@ -24,10 +25,10 @@
 class IVCurveView;
 class QProgressDialog;
 class RunContextFiles;
-class QSemaphore;
 class QSettings;
 
 namespace models {
+class SweepJob;
 class UnitSession;
 }  // namespace models
 
@@ -43,10 +44,9 @@ class UnitSession;
 // refused before it began.
 //
 // GUI thread only. The sweep runs on the pool; its reports arrive here by queued
-// connection. The runner's stop request is the one thing written from here while the pool
-// thread reads it (IVCurveModel says how); it is cleared here before each sweep is handed
-// over, so one request always ends the sweep. The view and session must outlive the
-// presenter, and the session's pool must be drained before it goes.
+// connection. The sweep is a models::SweepJob, as on the command line and in Python: its
+// stop is the one thing written from here while the pool thread reads it. The view and
+// session must outlive the presenter, and the session's pool must be drained before it goes.
 class IVCurvePresenter : public QObject, public ConfigurablePresenter {
     Q_OBJECT
 
@@ -66,11 +66,8 @@ public:
 
     // From startMeasurement() until the sweep's last report has arrived.
     bool measurementRunning() const { return m_running; }
-    // Asks the running sweep to stop and waits, blocking, until it has ended or the time is
-    // up (a negative time waits for as long as it takes); true when the sweep no longer uses
-    // the unit. Its last reports may still be queued. For closing the window: the sweep
-    // switches the channels off and ends within one settle check.
-    bool stopMeasurementAndWait(int timeout_ms);
+    // Whether the logger runs: a sweep that takes the unit from it says so as it starts.
+    void setLogging(bool logging);
 
     const IVCurveDataMap& plotItems() const { return m_plotItems; }
     int plotNumber() const { return m_plotNumber; }
@@ -94,7 +91,6 @@ public slots:
     void updateFamily(const models::IVCurveUpdate& update);
     void commError(const util::ErrorInfo& error);
     void ivCurveError(const util::ErrorInfo& error);
-    void receiveResult(const models::IVCurveMap& result);
     void receiveFamily(const models::IVCurveFamily& result);
     void measurementFinished();
 
@@ -133,12 +129,13 @@ private:
     void endLoading();
     void followSession();
     void showProgress(int done);
+    // What starting a sweep now stops, for the status bar; empty when it stops nothing.
+    QString handOverText() const;
     // The number of the running family's curve `index`, made when its first point comes.
     int familyCurve(int index, double secondary_voltage);
 
     IVCurveView* m_view;
     models::UnitSession& m_session;
-    models::IVCurveModel m_model;
     int m_plotNumber = 0;
     IVCurveDataMap m_plotItems;
     QString m_startPath;
@@ -153,8 +150,11 @@ private:
     bool m_stepped = false;
     IVSweepProgress m_progress;
     QElapsedTimer m_sweepClock;
-    // Released by the running sweep as it ends, on the pool thread, also when it fails.
-    std::shared_ptr<QSemaphore> m_sweepEnded;
+    // The running sweep; gone once its last report has arrived.
+    std::unique_ptr<models::SweepJob> m_job;
+    // Why the sweep never started (stopped during the hand-over, the unit lost), if it did not.
+    QString m_notStarted;
+    bool m_logging = false;
 
     IVCurveFileReader* m_reader;
     QPointer<RunContextFiles> m_contextFiles;

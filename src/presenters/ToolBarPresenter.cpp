@@ -129,6 +129,11 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
         // The list names units found; none is connected.
         m_view->address_box->setToolTip({});
         m_view->address_box->setStatusTip({});
+    } else if (state == State::Idle || state == State::Measuring) {
+        // Also when the unit was opened later than the click (after the last loop ended):
+        // the button says what a click does next.
+        m_view->smuConnected(true);
+        m_view->connect_action->setChecked(true);
     }
     setEnabled(state != State::Resetting && state != State::Sweeping);
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -40,11 +41,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     const std::optional<windowstates::Start> start =
-        args.size() == 5 ? windowstates::startNamed(args[2]) : std::nullopt;
+        args.size() == 5 || args.size() == 6 ? windowstates::startNamed(args[2]) : std::nullopt;
     if (!start) {
-        std::fprintf(stderr, "usage: session_state_child ADDRESS START SETTINGS COMMAND-LOG\n");
+        std::fprintf(stderr, "usage: session_state_child ADDRESS START SETTINGS COMMAND-LOG [question]\n");
         return 2;
     }
+    // "question": the user has pressed Ctrl+Q and the close question is open when the
+    // signal comes.
+    const bool question = args.size() == 6 && args[5] == QLatin1String("question");
     TerminationSignals terminationSignals;
     QSettings settings(args[3], QSettings::IniFormat);
     const finder::KelvraDeviceFinder finder = windowfixture::finderFor({args[1]});
@@ -58,6 +62,18 @@ int main(int argc, char** argv)
         return 1;
     }
     QObject::connect(&terminationSignals, &TerminationSignals::received, &window, &MainWindow::closeWithoutAsking);
+    if (question) {
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        auto* watch = new QTimer(&window);
+        QObject::connect(watch, &QTimer::timeout, &window, [watch] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                watch->stop();
+                std::printf("asking\n");
+                std::fflush(stdout);
+            }
+        });
+        watch->start(10);
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     return QApplication::exec();

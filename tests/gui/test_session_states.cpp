@@ -21,6 +21,7 @@
 #include "views/iv_curve/IVCurveButtonView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -292,6 +294,79 @@ private slots:
         QCOMPARE(window->session().state(), State::Closed);
         QCOMPARE(window->threadPool().activeThreadCount(), 0);
         QTRY_COMPARE(windowstates::orders(sim.commandLog()), sent);
+    }
+
+    // After the hand-over no display of a channel that is off goes on showing the loop's
+    // last pass, and the plan the tab took from the session is the one it measures.
+    void afterASweepFromMeasuringEveryDisplayIsEmpty()
+    {
+        SimProcess sim(QStringLiteral("127.0.0.162"), windowstates::simArguments(Start::Measuring));
+        QVERIFY(sim.start());
+        const std::unique_ptr<MainWindow> window = windowAt(Start::Measuring, sim);
+        QVERIFY(window);
+        ControlPanelView* front = windowstates::panel(*window);
+        QTRY_VERIFY(front->smu_1_view->voltage_lcd->accessibleName() != QLatin1String("--.---"));
+        perform(*window, QStringLiteral("IV Start"));
+        QTRY_VERIFY_WITH_TIMEOUT(settledIn(*window, State::Idle), 15000);
+        for (QWidget* display : {static_cast<QWidget*>(front->smu_1_view->voltage_lcd),
+                                 static_cast<QWidget*>(front->smu_1_view->current_lcd),
+                                 static_cast<QWidget*>(front->vsense_1_view->voltage_lcd)}) {
+            QCOMPARE(display->accessibleName(), QStringLiteral("--.---"));
+        }
+    }
+
+    // Disconnect, then Connect again while the loop's last pass still ends: the unit is
+    // opened once the loop has ended, and the button says so.
+    void connectWhileTheLastPassEndsLeavesTheButtonChecked()
+    {
+        SimProcess sim(QStringLiteral("127.0.0.163"),
+                       windowstates::simArguments(Start::Measuring) + QStringList{"--late", "150"});
+        QVERIFY(sim.start());
+        const std::unique_ptr<MainWindow> window = windowAt(Start::Measuring, sim);
+        QVERIFY(window);
+        QWidget* connectButton = windowstates::toolButton(*window, window->toolBarView()->connect_action);
+        QTest::mouseClick(connectButton, Qt::LeftButton);
+        QVERIFY(window->session().loopRunning());
+        QTest::mouseClick(connectButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(settledIn(*window, State::Idle), 15000);
+        QVERIFY(window->toolBarView()->connect_action->isChecked());
+        // The next click disconnects.
+        QTest::mouseClick(connectButton, Qt::LeftButton);
+        QTRY_COMPARE(window->session().state(), State::Closed);
+    }
+
+    // Closing with a unit that stops taking commands part way through the switch-off: each
+    // channel is still asked, the close stays bounded, and what may be on is said.
+    void closingSaysWhatMayStillBeOn()
+    {
+        SimProcess sim(QStringLiteral("127.0.0.164"), windowstates::simArguments(Start::Measuring) +
+                                                          QStringList{"--refuse-after", "smu1 set enabled False"});
+        QVERIFY(sim.start());
+        const std::unique_ptr<MainWindow> window = windowAt(Start::Measuring, sim);
+        QVERIFY(window);
+        QTest::mouseClick(windowstates::panel(*window)->smu_2_view->power_button, Qt::LeftButton);
+        QTRY_VERIFY(sim.commandLog().contains(QStringLiteral("smu2 measure")));
+        QStringList seen;
+        windowfixture::answerNextModal(QMessageBox::Yes, seen);
+        // The warning comes after the question: answered only once it is up.
+        QStringList warned;
+        QTimer warning;
+        connect(&warning, &QTimer::timeout, this, [&warned, &warning] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box->button(QMessageBox::Ok) != nullptr) {
+                warning.stop();
+                warned << box->windowTitle() << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        warning.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(window->close());
+        QVERIFY2(clock.elapsed() < MainWindow::CLOSE_BOUND_MS + 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(warned.value(0), QStringLiteral("Outputs May Be On"));
+        QVERIFY2(warned.value(1).contains(QLatin1String("SMU 2")), qPrintable(warned.join('|')));
+        QVERIFY2(!warned.value(1).contains(QLatin1String("SMU 1")), qPrintable(warned.join('|')));
     }
 };
 

@@ -108,6 +108,39 @@ private slots:
         QVERIFY(stored.contains(QStringLiteral("gui.MainWindow/geometry")));
     }
 
+    // The user pressed Ctrl+Q and the close question is open: a signal still ends the program
+    // with every output off, rather than being swallowed by the question.
+    void aSignalWhileTheCloseQuestionIsOpenStillSwitchesOff_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void aSignalWhileTheCloseQuestionIsOpenStillSwitchesOff()
+    {
+        QFETCH(int, signalNumber);
+        SimProcess sim(QStringLiteral("127.0.0.161"), windowstates::simArguments(windowstates::Start::Measuring));
+        QVERIFY(sim.start());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/session_state_child"),
+                    {sim.address(), QStringLiteral("measuring"), dir.filePath(QStringLiteral("settings.ini")),
+                     sim.logFilePath(), QStringLiteral("question")});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        QVERIFY(saysLine(child, "ready"));
+        QVERIFY(saysLine(child, "asking"));
+        sim.clearCommandLog();
+
+        const qint64 took = endBy(child, signalNumber);
+        QVERIFY2(took >= 0 && took < 2000, qPrintable(QString::number(took)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QTRY_COMPARE(windowstates::orders(sim.commandLog()),
+                     (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
+    }
+
     void programClosesAndSavesItsSettings_data()
     {
         QTest::addColumn<int>("signalNumber");

@@ -290,6 +290,78 @@ private slots:
         QCOMPARE(m_session->state(), UnitSession::State::Closed);
         QCOMPARE(m_recorder->events.events.count(QStringLiteral("lost")), 1);
     }
+
+    // Cancel during the hand-over: the sweep never starts, nothing of it reaches the unit,
+    // and whoever handed it over hears why.
+    void aTaskStoppedDuringTheHandOverSendsNothing()
+    {
+        QVERIFY(openUnit());
+        m_smu->smu1().setEnabled(true);
+        QVERIFY(m_session->startLoop());
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        bool ran = false;
+        const util::WorkerSignals* reports = m_session->startTask({[&ran](const auto& unit, util::WorkerSignals&) {
+                                                                       ran = true;
+                                                                       unit->smu1().setEnabled(true);
+                                                                       return QVariant();
+                                                                   },
+                                                                   {}});
+        QVERIFY(reports != nullptr);
+        QSignalSpy said(reports, &util::WorkerSignals::message);
+        QSignalSpy finished(reports, &util::WorkerSignals::finished);
+        m_session->stopTask();
+        QVERIFY(finished.count() == 1 || finished.wait(5000));
+        QCOMPARE(said.count(), 1);
+        QTRY_COMPARE(m_session->state(), UnitSession::State::Idle);
+        QVERIFY(!ran);
+        // The hand-over's switch-off went out, and nothing after it.
+        const QStringList log = m_sim->commandLog();
+        QCOMPARE(log.count(QStringLiteral("smu1 set enabled True")), 0);
+        QCOMPARE(log.last(), QStringLiteral("vsense2 set enabled False"));
+    }
+
+    // A sweep that loses the unit loses it for the whole window: Closed, reported once.
+    void aTaskThatLosesTheUnitClosesTheSession()
+    {
+        QVERIFY(openUnit());
+        QSemaphore go;
+        const util::WorkerSignals* reports = m_session->startTask({[&go](const auto& unit, util::WorkerSignals&) {
+                                                                       go.acquire();
+                                                                       unit->smu1().setVoltage(1.0);
+                                                                       return QVariant();
+                                                                   },
+                                                                   {}});
+        QVERIFY(reports != nullptr);
+        QSignalSpy finished(reports, &util::WorkerSignals::finished);
+        m_sim->stop();
+        go.release();
+        QVERIFY(finished.wait(10000));
+        QTRY_COMPARE(m_session->state(), UnitSession::State::Closed);
+        QCOMPARE(m_recorder->events.events.count(QStringLiteral("lost")), 1);
+        QCOMPARE(m_session->apply(voltage(1.0)), UnitSession::Applied::Refused);
+    }
+
+    // The last pass of a loop that hands the unit over is never shown as a reading.
+    void noSampleArrivesAfterTheHandOver()
+    {
+        QVERIFY(openUnit());
+        m_smu->smu1().setEnabled(true);
+        QVERIFY(m_session->startLoop());
+        QTRY_VERIFY(m_recorder->saw(QStringLiteral("data")));
+        int afterHandOver = 0;
+        connect(m_session.get(), &UnitSession::data_signal, this, [this, &afterHandOver] {
+            if (m_session->state() != UnitSession::State::Measuring) {
+                ++afterHandOver;
+            }
+        });
+        const util::WorkerSignals* reports =
+            m_session->startTask({[](const auto&, util::WorkerSignals&) { return QVariant(); }, {}});
+        QVERIFY(reports != nullptr);
+        QSignalSpy finished(reports, &util::WorkerSignals::finished);
+        QVERIFY(finished.wait(5000));
+        QTRY_COMPARE(m_session->state(), UnitSession::State::Idle);
+        QCOMPARE(afterHandOver, 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUnitSession)

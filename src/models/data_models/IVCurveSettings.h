@@ -5,14 +5,15 @@
 
 namespace models {
 
-// The settings of one IV sweep.
+// The settings of one IV sweep. The defaults are the one set every front end starts from
+// (the IV tab, quillon-cli iv, Python's unit.sweep).
 struct IVCurveSettings {
     int voltage_source = 1;          // the SMU channel that sweeps: 1 or 2
     int current_range = 0;           // 0 for automatic ranging, else the fixed range 1 to 5
-    int osr = 1;                     // oversampling rate code, 1 to 9
+    int osr = 5;                     // oversampling rate code, 1 to 9
     double start_voltage = 0.0;      // V
-    double end_voltage = 0.0;        // V
-    double step_voltage = 0.0;       // V; its sign does not matter
+    double end_voltage = 1.0;        // V
+    double step_voltage = 0.01;      // V; its sign does not matter
     double settle_time = 0.0;        // s between setting a voltage and measuring; 0: no wait
     bool hysteresis = false;         // also sweep back to the start voltage
     double secondary_voltage = 0.0;  // V on the other channel; 0: unused unless stepped or recorded
