@@ -109,7 +109,9 @@ private:
         settings.enabled = true;
         const auto applied = m_session->apply(
             {QStringLiteral("smu1.enabled"), [channel, settings] { channel->initialise(settings); }, true});
-        return applied == models::UnitSession::Applied::Performed && m_session->startLoop();
+        // The session may start its loop by itself once a channel is on.
+        return applied == models::UnitSession::Applied::Performed &&
+               (m_session->state() == models::UnitSession::State::Measuring || m_session->startLoop());
     }
 
     bool samplesArrive(int count)
