@@ -87,18 +87,7 @@ BlockingSession::BlockingSession()
         m_session, &UnitSession::error, m_session, [failed](const util::ErrorInfo& info) { failed(info, false); },
         direct);
     QObject::connect(
-        m_session, &UnitSession::loop_finished, m_session,
-        [this] {
-            const std::lock_guard lock(m_eventMutex);
-            if (m_measuring) {
-                m_measuring = false;
-                LoopEvent ended;
-                ended.kind = LoopEvent::Kind::Ended;
-                m_events.push_back(std::move(ended));
-                m_eventArrived.notify_all();
-            }
-        },
-        direct);
+        m_session, &UnitSession::loop_finished, m_session, [this] { endEvents(); }, direct);
     QObject::connect(
         m_session, &UnitSession::state_changed, m_session,
         [this](UnitSession::State state) { m_state.store(state, std::memory_order_release); }, direct);
@@ -233,6 +222,19 @@ void BlockingSession::apply(PendingCall call, const Interrupt& interrupted)
     if (*failure) {
         std::rethrow_exception(*failure);
     }
+}
+
+void BlockingSession::endEvents()
+{
+    const std::lock_guard lock(m_eventMutex);
+    if (!m_measuring) {
+        return;
+    }
+    m_measuring = false;
+    LoopEvent ended;
+    ended.kind = LoopEvent::Kind::Ended;
+    m_events.push_back(std::move(ended));
+    m_eventArrived.notify_all();
 }
 
 void BlockingSession::pushEvent(LoopEvent event)
@@ -478,16 +480,7 @@ SwitchOffOutcome BlockingSession::close(const QStringList& first, int boundMs)
         qCWarning(lcBlockingSession).noquote() << "Closing the unit at" << m_address << "failed:" << failure.what();
     }
     clearStop();
-    {
-        const std::lock_guard lock(m_eventMutex);
-        if (m_measuring) {
-            m_measuring = false;
-            LoopEvent ended;
-            ended.kind = LoopEvent::Kind::Ended;
-            m_events.push_back(std::move(ended));
-            m_eventArrived.notify_all();
-        }
-    }
+    endEvents();
     return *outcome;
 }
 

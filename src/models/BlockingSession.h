@@ -133,6 +133,8 @@ private:
     void call(const std::function<void()>& work, const Interrupt& interrupted = {});
     bool interruptedNow(const Interrupt& interrupted) const;
     void pushEvent(LoopEvent event);
+    // The loop's reports end (once): the Ended event every reader sees.
+    void endEvents();
     // On the session's thread: the exchange's failure, or a BusyError when refused.
     std::exception_ptr performNow(const std::function<void(KelvraSMU&)>& exchange);
     QString busyText() const;
