@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svgwidgets6
   libqcustomplot-dev libgl-dev
-  python3-dev python3-venv pybind11-dev python3-numpy python3-pytest
+  python3-dev python3-venv pybind11-dev python3-numpy python3-pytest python3-pandas
   fonts-open-sans
   socat xvfb xauth
   clang-format clang-tidy

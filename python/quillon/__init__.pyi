@@ -34,7 +34,7 @@ class Reading(NamedTuple):
     current: float
 
 class Sample(NamedTuple):
-    """One pass of the measurement loop; a channel that is off reads 0."""
+    """One pass of the measurement loop; a channel that was not measured reads NaN."""
 
     timestamp: datetime.datetime  # aware, in the local time zone
     smu1_voltage: float
@@ -58,7 +58,7 @@ class FoundUnit(NamedTuple):
     """A unit found by quillon.find()."""
 
     board: str
-    serial: int
+    serial: str
     address: str
 
 class SmuChannel:
@@ -106,7 +106,13 @@ class Curve:
     def secondary_current(self) -> npt.NDArray[np.float64] | None: ...
     @property
     def secondary_readings(self) -> npt.NDArray[np.float64] | None: ...
-    def save(self, path: _Path) -> None: ...
+    def save(
+        self,
+        path: _Path,
+        *,
+        layout: Literal["iv", "long"] = "iv",
+        context: bool = True,
+    ) -> None: ...
     def __len__(self) -> int: ...
 
 class Family:
@@ -116,7 +122,13 @@ class Family:
     def secondary_voltages(self) -> npt.NDArray[np.float64]: ...
     @property
     def complete(self) -> bool: ...
-    def save(self, path: _Path) -> None: ...
+    def save(
+        self,
+        path: _Path,
+        *,
+        layout: Literal["iv", "long"] = "iv",
+        context: bool = True,
+    ) -> None: ...
     def __len__(self) -> int: ...
     def __getitem__(self, index: int) -> Curve: ...
     def __iter__(self) -> Iterator[Curve]: ...
@@ -199,7 +211,14 @@ class Unit:
         label: str | None = None,
         progress: Callable[..., object] | None = None,
     ) -> Family: ...
-    def stream(self, *, interval: float = 0.0, duration: float | None = None) -> Stream: ...
+    def stream(
+        self,
+        *,
+        interval: float = 0.0,
+        duration: float | None = None,
+        path: str | os.PathLike[str] | None = None,
+        context: bool = True,
+    ) -> Stream: ...
     def close(self) -> None: ...
     def __enter__(self) -> Unit: ...
     def __exit__(

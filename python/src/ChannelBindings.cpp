@@ -85,14 +85,15 @@ void bindCurveAndStream(py::module_& module)
             "The SMU channel that swept: 1 or 2.")
         .def_property_readonly("complete", &SweepCurve::complete,
                                "False when a stop ended the sweep before its last point.")
-        .def(
-            "save",
-            [](const SweepCurve& curve, const py::object& path) { curve.save(pathText(path, QStringLiteral("path"))); },
-            py::arg("path"),
-            "Writes the curve in the IV tab's layout: two columns headed 'LABEL Voltage (V)' and 'LABEL Current "
-            "(A)', comma-separated for a name ending in .csv, tab-separated for .txt (ValueError for any other). "
-            "`path` is a str or an os.PathLike such as pathlib.Path. The file is replaced whole or left as it was; "
-            "OSError when it cannot be written.")
+        .def("save", &SweepCurve::save, py::arg("path"), py::kw_only(), py::arg("layout") = "iv",
+             py::arg("context") = true,
+             "Writes the curve to `path` (a str or an os.PathLike such as pathlib.Path), comma-separated for a "
+             "name ending in .csv, tab-separated for .txt (ValueError for any other). layout='iv' (the default) is the IV tab's layout, which the window loads: two columns "
+             "headed 'LABEL Voltage (V)' and 'LABEL Current (A)'; layout='long' writes one row per point: Curve, "
+             "Label, Secondary Voltage (V), Voltage (V), Current (A). The file is replaced whole or left as it was; "
+             "OSError when it cannot be written. With context=True (the default) the sweep's context goes beside "
+             "it as PATH.json: the program, the unit's serial number, versions and address, start and end, the "
+             "sweep's plan and the channels' settings; one that cannot be written is a RuntimeWarning.")
         .def_property_readonly(
             "secondary_voltage",
             [](const SweepCurve& curve) -> py::object {
@@ -125,14 +126,12 @@ void bindCurveAndStream(py::module_& module)
                                "The other channel's voltage of each curve, in V, a read-only numpy array.")
         .def_property_readonly("complete", &SweepFamily::complete,
                                "False when a stop or a failure ended the family before its last point.")
-        .def(
-            "save",
-            [](const SweepFamily& family, const py::object& path) {
-                family.save(pathText(path, QStringLiteral("path")));
-            },
-            py::arg("path"),
-            "Writes every curve in the IV tab's layout, two columns per curve (four with the secondary current), "
-            "which the IV tab's Load Curves reads back; .csv or .txt, a str or an os.PathLike, as Curve.save.")
+        .def("save", &SweepFamily::save, py::arg("path"), py::kw_only(), py::arg("layout") = "iv",
+             py::arg("context") = true,
+             "Writes every curve: layout='iv' (the default) in the IV tab's layout, two columns per curve (four "
+             "with the secondary current), which the IV tab's Load Curves reads back; layout='long' one row per "
+             "point with the curve's number, label and secondary voltage on each. .csv or .txt as Curve.save; with "
+             "context=True the family's context goes beside it as PATH.json.")
         .def("__repr__", &SweepFamily::repr);
 
     py::class_<LoopStream>(module, "Stream",

@@ -13,11 +13,6 @@ namespace pyquillon {
 
 namespace {
 
-double secondsSinceEpoch(std::chrono::system_clock::time_point moment)
-{
-    return std::chrono::duration<double>(moment.time_since_epoch()).count();
-}
-
 // Whether an exception that leaves a stream's `with` block means "stop now, everything
 // off" (Ctrl+C, a termination signal) rather than an error of the script's own.
 bool meansSwitchOff(const py::object& exceptionType)
@@ -31,8 +26,9 @@ bool meansSwitchOff(const py::object& exceptionType)
 
 }  // namespace
 
-LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration)
-    : m_unit(std::move(unit)), m_interval(interval), m_duration(duration)
+LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration,
+                       std::unique_ptr<SampleFile> file)
+    : m_unit(std::move(unit)), m_interval(interval), m_duration(duration), m_file(std::move(file))
 {
     if (!std::isfinite(interval) || interval < 0.0) {
         throw py::value_error(QStringLiteral("interval takes 0 s or more, not '%1'").arg(interval).toStdString());
@@ -61,6 +57,14 @@ LoopStream::~LoopStream()
     } catch (...) {
         // A stream that goes away takes its loop with it, whatever else fails then.
     }
+    finishFile();
+}
+
+void LoopStream::finishFile()
+{
+    if (m_file) {
+        m_file->finish();
+    }
 }
 
 double LoopStream::secondsSinceStart() const
@@ -86,6 +90,7 @@ void LoopStream::stop(bool switchOff)
 void LoopStream::close()
 {
     stop(false);
+    finishFile();
     const std::lock_guard lock(m_mutex);
     m_ended = true;
 }
@@ -93,6 +98,7 @@ void LoopStream::close()
 void LoopStream::exit(const py::object& exceptionType)
 {
     stop(meansSwitchOff(exceptionType));
+    finishFile();
     const std::lock_guard lock(m_mutex);
     m_ended = true;
 }
@@ -126,19 +132,22 @@ py::object LoopStream::next()
             }
             switch (event->kind) {
             case models::LoopEvent::Kind::Sample: {
+                // The pass's own time, stamped where it was measured, decides what is kept.
+                const qint64 measured = event->sample.time_ms;
                 {
                     const std::lock_guard lock(m_mutex);
                     if (m_stopping ||
-                        (m_lastKept &&
-                         std::chrono::duration<double>(event->arrived - *m_lastKept).count() < m_interval)) {
+                        (m_lastKept && static_cast<double>(measured - *m_lastKept) / 1000.0 < m_interval)) {
                         continue;
                     }
-                    m_lastKept = event->arrived;
+                    m_lastKept = measured;
                 }
-                const models::AllSmuData& s = event->sample;
-                return PythonTypes::get().sample(
-                    PythonTypes::get().datetimeFromTimestamp(secondsSinceEpoch(event->arrived)), s.smu1.voltage,
-                    s.smu1.current, s.smu2.voltage, s.smu2.current, s.vs1, s.vs2);
+                if (m_file) {
+                    // A row that cannot be written ends the stream as the command line's
+                    // ends: with everything off (below).
+                    m_file->write(event->sample);
+                }
+                return PythonTypes::get().sampleOf(event->sample);
             }
             case models::LoopEvent::Kind::LimitTripped: {
                 const QString text =
@@ -162,10 +171,12 @@ py::object LoopStream::next()
         // Ctrl+C, a termination signal, or a warning turned into an error: the loop ends
         // with everything off.
         stop(true);
+        finishFile();
         const std::lock_guard lock(m_mutex);
         m_ended = true;
         throw;
     }
+    finishFile();
     std::optional<util::ErrorInfo> communication;
     std::optional<util::ErrorInfo> other;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pybind.h"
+#include "SampleFile.h"
 #include "UnitState.h"
 
 #include <chrono>
@@ -27,7 +28,9 @@ namespace pyquillon {
 // and every one of them sees the end.
 class LoopStream {
 public:
-    LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration);
+    // `file`, when given, takes every sample handed out.
+    LoopStream(std::shared_ptr<UnitState> unit, double interval, std::optional<double> duration,
+               std::unique_ptr<SampleFile> file = nullptr);
     ~LoopStream();
     LoopStream(const LoopStream&) = delete;
     LoopStream& operator=(const LoopStream&) = delete;
@@ -44,16 +47,20 @@ public:
 private:
     // Ends the loop (once) and waits for it without the interpreter lock.
     void stop(bool switchOff);
+    // Completes the file's context once the stream has ended (with the interpreter lock).
+    void finishFile();
     double secondsSinceStart() const;
 
     std::shared_ptr<UnitState> m_unit;
     double m_interval;
     std::optional<double> m_duration;
     std::chrono::steady_clock::time_point m_start;
+    std::unique_ptr<SampleFile> m_file;
 
     // Shared by the Python threads that iterate the stream.
     mutable std::mutex m_mutex;
-    std::optional<std::chrono::system_clock::time_point> m_lastKept;
+    // When the last sample kept was measured, ms since the epoch.
+    std::optional<qint64> m_lastKept;
     std::optional<util::ErrorInfo> m_communicationFailure;
     std::optional<util::ErrorInfo> m_otherFailure;
     bool m_stopping = false;

@@ -1,5 +1,7 @@
 #include "PythonTypes.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace py = pybind11;
@@ -35,17 +37,18 @@ void PythonTypes::create(py::module_& module)
     types->sample = namedTuple(module, "Sample",
                                {"timestamp", "smu1_voltage", "smu1_current", "smu2_voltage", "smu2_current",
                                 "vsense1_voltage", "vsense2_voltage"},
-                               "One pass of the measurement loop: when it ended (a datetime in the local time zone, "
-                               "with its UTC offset) and the six "
-                               "readings in V and A; a channel that is off reads 0.");
+                               "One pass of the measurement loop: when it was measured (a datetime in the local "
+                               "time zone, with its UTC offset) and the six readings in V and A; a channel that was "
+                               "not measured reads NaN.");
     types->unitInfo =
         namedTuple(module, "UnitInfo", {"board_type", "hardware", "firmware", "serial", "board_number", "mac_address"},
                    "What the unit reports about itself: board type ('full' or 'half'), hardware and "
-                   "firmware versions, the serial number in hexadecimal, its board number, and the "
-                   "MAC address.");
+                   "firmware versions, the serial number as the window spells it ('R4417-1234'), its "
+                   "board number (1234) and the MAC address.");
     types->foundUnit = namedTuple(module, "FoundUnit", {"board", "serial", "address"},
-                                  "A unit found by quillon.find(): its name as the tool bar lists it "
-                                  "('R4417-1234'), its board number and the address to open it by.");
+                                  "A unit found by quillon.find(): its serial number as the window spells it "
+                                  "('R4417-1234', also under its older name `board`) and the address to open "
+                                  "it by.");
     // Aware of the local zone, with the offset that held at that moment: a log that spans a
     // change to or from summer time still sorts, and compares with UTC times.
     const py::object fromTimestamp = py::module_::import("datetime").attr("datetime").attr("fromtimestamp");
@@ -56,6 +59,16 @@ void PythonTypes::create(py::module_& module)
 const PythonTypes& PythonTypes::get()
 {
     return *types;
+}
+
+py::object PythonTypes::sampleOf(const models::AllSmuData& s) const
+{
+    constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+    const auto value = [](bool taken, double number) { return taken ? number : missing; };
+    const models::SampleChannels& measured = s.measured;
+    return sample(datetimeFromTimestamp(static_cast<double>(s.time_ms) / 1000.0), value(measured.smu1, s.smu1.voltage),
+                  value(measured.smu1, s.smu1.current), value(measured.smu2, s.smu2.voltage),
+                  value(measured.smu2, s.smu2.current), value(measured.vs1, s.vs1), value(measured.vs2, s.vs2));
 }
 
 }  // namespace pyquillon

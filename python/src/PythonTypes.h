@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pybind.h"
+#include "models/data_models/AllSmuData.h"
 
 namespace pyquillon {
 
@@ -15,6 +16,10 @@ struct PythonTypes {
 
     static void create(pybind11::module_& module);
     static const PythonTypes& get();
+
+    // A quillon.Sample of a loop's sample: its time as the loop stamped it, NaN for a
+    // channel it did not measure.
+    pybind11::object sampleOf(const models::AllSmuData& sample) const;
 };
 
 }  // namespace pyquillon

@@ -1,7 +1,12 @@
 #include "SweepCurve.h"
 
+#include "ContextWarning.h"
 #include "KelvraFileFunctions/FileFunctions.h"
 #include "KelvraFileFunctions/IVCurveFile.h"
+#include "KelvraFileFunctions/RunContextFile.h"
+#include "Quantities.h"
+#include "models/IVSweepPlan.h"
+#include "util/Failures.h"
 #include "util/NumberText.h"
 
 #include <algorithm>
@@ -9,6 +14,77 @@
 namespace py = pybind11;
 
 namespace pyquillon {
+
+namespace {
+
+// Writes curves in the layout asked for, then their context file beside them.
+void saveCurves(const QList<const SweepCurve*>& curves, const py::object& pathObject, const QString& layout,
+                bool context, const QString& frontEnd)
+{
+    const QString path = pathText(pathObject, QStringLiteral("path"));
+    if (layout != QLatin1String("iv") && layout != QLatin1String("long")) {
+        throw py::value_error(QStringLiteral("layout takes 'iv' or 'long', not '%1'").arg(layout).toStdString());
+    }
+    const bool longLayout = layout == QLatin1String("long");
+    files::Table table;
+    if (longLayout) {
+        QList<files::IVCurveFile::NumberedCurve> numbered;
+        for (qsizetype c = 0; c < curves.size(); ++c) {
+            numbered << files::IVCurveFile::NumberedCurve{static_cast<int>(c + 1), curves.at(c)->label(),
+                                                          curves.at(c)->heldVoltage(), curves.at(c)->points()};
+        }
+        table = files::IVCurveFile::longTable(numbered);
+    } else {
+        QList<files::IVCurveFile::Curve> columns;
+        for (const SweepCurve* curve : curves) {
+            columns << files::IVCurveFile::Curve{curve->label(), curve->points()};
+        }
+        table = files::IVCurveFile::table(columns);
+    }
+    {
+        const py::gil_scoped_release released;
+        files::saveToFile(table, path);
+    }
+    if (!context) {
+        return;
+    }
+    models::RunContext run;
+    run.front_end = frontEnd;
+    int column = 0;
+    for (qsizetype c = 0; c < curves.size(); ++c) {
+        const SweepCurve& curve = *curves.at(c);
+        models::CurveRecord record;
+        record.number = static_cast<int>(c + 1);
+        record.label = curve.label();
+        record.secondary_voltage = curve.heldVoltage();
+        record.points = curve.size();
+        record.secondary_recorded = curve.points().hasSecondary();
+        if (!longLayout) {
+            record.column = column;
+            column += record.secondary_recorded ? 4 : 2;
+        }
+        // The curves of one unit.sweep() share its sweep.
+        if (curve.sweep()) {
+            if (run.sweeps.isEmpty()) {
+                run.sweeps << *curve.sweep();
+            }
+            record.sweep = 0;
+        }
+        run.curves << record;
+    }
+    if (!run.sweeps.isEmpty()) {
+        run.unit = run.sweeps.constFirst().unit;
+        run.start_ms = run.sweeps.constFirst().start_ms;
+        run.end_ms = run.sweeps.constFirst().end_ms;
+    }
+    try {
+        files::RunContextFile::write(run, path);
+    } catch (const util::Failure& failure) {
+        warnContextFailure(path, failure.message());
+    }
+}
+
+}  // namespace
 
 SweepCurve::SweepCurve(models::IVCurveMap points, models::IVCurveSettings settings, QString label, bool complete,
                        std::optional<double> secondaryVoltage)
@@ -63,11 +139,18 @@ QString SweepCurve::repr() const
              m_complete ? QString() : QStringLiteral(", stopped early"));
 }
 
-void SweepCurve::save(const QString& path) const
+std::optional<double> SweepCurve::heldVoltage() const
 {
-    const files::Table table = files::IVCurveFile::table({{m_label, m_points}});
-    const py::gil_scoped_release released;
-    files::saveToFile(table, path);
+    if (m_secondaryVoltage) {
+        return m_secondaryVoltage;
+    }
+    return models::IVSweepPlan::usesSecondary(m_settings) ? std::optional<double>(m_settings.secondary_voltage)
+                                                          : std::nullopt;
+}
+
+void SweepCurve::save(const py::object& path, const QString& layout, bool context) const
+{
+    saveCurves({this}, path, layout, context, QStringLiteral("Python Curve.save"));
 }
 
 SweepFamily::SweepFamily(QList<SweepCurve> curves, bool complete) : m_curves(std::move(curves)), m_complete(complete) {}
@@ -101,15 +184,13 @@ QString SweepFamily::repr() const
         .arg(channel, m_complete ? QString() : QStringLiteral(", stopped early"));
 }
 
-void SweepFamily::save(const QString& path) const
+void SweepFamily::save(const py::object& path, const QString& layout, bool context) const
 {
-    QList<files::IVCurveFile::Curve> curves;
+    QList<const SweepCurve*> curves;
     for (const SweepCurve& curve : m_curves) {
-        curves << files::IVCurveFile::Curve{curve.label(), curve.points()};
+        curves << &curve;
     }
-    const files::Table table = files::IVCurveFile::table(curves);
-    const py::gil_scoped_release released;
-    files::saveToFile(table, path);
+    saveCurves(curves, path, layout, context, QStringLiteral("Python Family.save"));
 }
 
 }  // namespace pyquillon

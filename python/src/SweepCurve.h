@@ -3,6 +3,7 @@
 #include "Pybind.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/IVCurveSettings.h"
+#include "models/data_models/RunContext.h"
 
 #include <QList>
 #include <QString>
@@ -34,9 +35,19 @@ public:
     qsizetype size() const { return m_points.size(); }
     QString repr() const;
 
-    // The IV tab's layout: "LABEL Voltage (V)", "LABEL Current (A)" (and the secondary
-    // columns when recorded); ".csv" or ".txt".
-    void save(const QString& path) const;
+    // The voltage the other channel was held at: a family curve's, or a single sweep's
+    // held secondary voltage; none when the other channel was unused.
+    std::optional<double> heldVoltage() const;
+    // The sweep's context for save(): plan, unit, times and settings.
+    void setSweep(models::SweepRecord sweep) { m_sweep = std::move(sweep); }
+    const std::optional<models::SweepRecord>& sweep() const { return m_sweep; }
+
+    // layout "iv": the IV tab's layout, "LABEL Voltage (V)", "LABEL Current (A)" (and the
+    // secondary columns when recorded); "long": one row per point
+    // (files::IVCurveFile::longTable). ".csv" or ".txt". With `context`, the run's context
+    // file PATH.json beside it; one that cannot be written is a RuntimeWarning, and the
+    // curve's file stays written.
+    void save(const pybind11::object& path, const QString& layout, bool context) const;
 
     static pybind11::array_t<double> array(const QList<double>& values);
 
@@ -46,6 +57,7 @@ private:
     QString m_label;
     bool m_complete;
     std::optional<double> m_secondaryVoltage;
+    std::optional<models::SweepRecord> m_sweep;
     pybind11::object m_voltage;
     pybind11::object m_current;
 };
@@ -62,7 +74,8 @@ public:
     pybind11::array_t<double> secondaryVoltages() const;
     bool complete() const { return m_complete; }
     QString repr() const;
-    void save(const QString& path) const;
+    // As SweepCurve::save, every curve in one file.
+    void save(const pybind11::object& path, const QString& layout, bool context) const;
 
 private:
     QList<SweepCurve> m_curves;

@@ -1,6 +1,7 @@
 #include "SweepRunner.h"
 
 #include "PythonErrors.h"
+#include "models/RunRecorder.h"
 #include "models/UnitReplies.h"
 
 #include <cxxabi.h>
@@ -27,18 +28,21 @@ SweepRunner::SweepRunner(std::shared_ptr<UnitState> unit, models::IVCurveSetting
     }
 }
 
-py::object SweepRunner::result(const models::SweepJob& job, bool complete) const
+py::object SweepRunner::result(const models::SweepJob& job, bool complete, const models::SweepRecord& sweep) const
 {
     const models::IVCurveFamily& family = job.measured();
     if (!job.isFamily()) {
         const models::IVCurveMap points = family.curves.isEmpty() ? models::IVCurveMap() : family.curves.constFirst();
-        return py::cast(SweepCurve(points, m_settings, job.curveLabel(0), complete));
+        SweepCurve curve(points, m_settings, job.curveLabel(0), complete);
+        curve.setSweep(sweep);
+        return py::cast(std::move(curve));
     }
     QList<SweepCurve> curves;
     for (qsizetype c = 0; c < family.size(); ++c) {
         const bool whole = complete || c + 1 < family.size();
         curves << SweepCurve(family.curves.at(c), m_settings, job.curveLabel(c), whole,
                              family.secondary_voltages.value(c));
+        curves.last().setSweep(sweep);
     }
     return py::cast(SweepFamily(std::move(curves), complete));
 }
@@ -66,6 +70,11 @@ py::object SweepRunner::run()
     models::SweepJob job(m_settings);
     m_unit->requireIdle("start a sweep");
     job.checkBoard(m_unit->smu()->boardType(), m_unit->address());
+    // For the curves' context file: what the unit has not said yet, then the sweep's record.
+    models::KelvraSMU& smu = *m_unit->smu();
+    const QStringList channels = models::SweepRecorder::channelsOf(m_settings);
+    m_unit->exchange([&smu, &channels] { models::completeContext(smu, channels); });
+    models::SweepRecorder recorder(smu, m_settings);
 
     qsizetype reported = 0;
     std::exception_ptr ended;
@@ -88,11 +97,12 @@ py::object SweepRunner::run()
             ended = std::current_exception();
         }
     }
+    recorder.finish();
     if (!ended) {
-        return result(job, job.complete() && !job.stopRequested());
+        return result(job, job.complete() && !job.stopRequested(), recorder.record());
     }
     // Ctrl+C, SIGTERM, a lost unit: the points are not lost with it.
-    const py::object measured = result(job, false);
+    const py::object measured = result(job, false, recorder.record());
     const char* const attribute = job.isFamily() ? "family" : "curve";
     try {
         std::rethrow_exception(ended);

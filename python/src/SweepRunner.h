@@ -5,6 +5,7 @@
 #include "UnitState.h"
 #include "models/SweepJob.h"
 #include "models/data_models/IVCurveSettings.h"
+#include "models/data_models/RunContext.h"
 
 #include <memory>
 
@@ -24,7 +25,8 @@ public:
     pybind11::object run();
 
 private:
-    pybind11::object result(const models::SweepJob& job, bool complete) const;
+    // The curves measured, with the sweep's context for their files.
+    pybind11::object result(const models::SweepJob& job, bool complete, const models::SweepRecord& sweep) const;
     void report(const models::SweepJob& job, const models::IVCurveUpdate& update, qsizetype& reported);
 
     std::shared_ptr<UnitState> m_unit;

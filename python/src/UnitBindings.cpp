@@ -41,7 +41,12 @@ const char* const streamDoc =
     "A channel that trips its limit is switched off with a RuntimeWarning. Ending the stream (its end, break, "
     "close()) leaves the channels as they are. Ctrl+C (or quillon.Terminated) while the stream waits for a sample, "
     "or one that leaves the stream's own `with` block, switches every channel off, then raises KeyboardInterrupt "
-    "(or Terminated); a `with quillon.open()` block switches them off however it is left.";
+    "(or Terminated); a `with quillon.open()` block switches them off however it is left.\n\n"
+    "With a `path` (.csv or .txt) every sample handed out is also written there as it comes: Timestamp (ISO 8601 "
+    "local time with milliseconds and UTC offset), Elapsed (s) since the stream began, the six readings (an empty "
+    "cell for a channel not measured) and Status (a channel whose limit tripped). With `context` (the default) the "
+    "run's context goes beside it as PATH.json: the program, the unit's serial number, versions and address, start "
+    "and end, every channel's settings and the settings changed while it ran, with their times.";
 
 // The IV tab's default: 2048 samples per reading.
 const int defaultSweepOsr = models::IVCurveSettings{}.osr;
@@ -79,7 +84,7 @@ void bindUnit(py::module_& module)
         .def_property_readonly("closed", &UnitHandle::closed, "Whether close() has been called.")
         .def_property_readonly("info", &UnitHandle::info,
                                "What the unit reports about itself, a quillon.UnitInfo: board type, hardware and "
-                               "firmware versions, serial number, board number and MAC address.")
+                               "firmware versions, serial number ('R4417-1234'), board number and MAC address.")
         .def_property_readonly(
             "smu1", [](UnitHandle& unit) -> SmuChannelHandle& { return unit.smu(1); },
             py::return_value_policy::reference_internal, "SMU channel 1, a quillon.SmuChannel.")
@@ -138,7 +143,7 @@ void bindUnit(py::module_& module)
             py::arg("secondary_current") = false, py::arg("sampling_rate") = py::none(), py::arg("osr") = py::none(),
             py::arg("label") = py::none(), py::arg("progress") = py::none(), sweepDoc)
         .def("stream", &UnitHandle::stream, py::kw_only(), py::arg("interval") = 0.0, py::arg("duration") = py::none(),
-             streamDoc)
+             py::arg("path") = py::none(), py::arg("context") = true, streamDoc)
         .def(
             "close", [](UnitHandle& unit) { unit.close(false); },
             "Switches every channel off and closes the unit (later use raises ValueError). Raises "

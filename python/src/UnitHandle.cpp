@@ -3,6 +3,7 @@
 #include "KelvraDeviceFinder/SearchRequest.h"
 #include "PythonErrors.h"
 #include "PythonTypes.h"
+#include "Quantities.h"
 #include "SweepRunner.h"
 #include "models/BoardType.h"
 #include "models/UnitLink.h"
@@ -161,8 +162,7 @@ py::object UnitHandle::info()
         return result;
     });
     return PythonTypes::get().unitInfo(boardType().toStdString(), read.versions.first.trimmed().toStdString(),
-                                       read.versions.second.trimmed().toStdString(),
-                                       QString::number(read.serial.value(), 16).toUpper().toStdString(),
+                                       read.versions.second.trimmed().toStdString(), read.serial.text().toStdString(),
                                        read.serial.board_number, read.mac.trimmed().toStdString());
 }
 
@@ -252,9 +252,14 @@ py::object UnitHandle::sweep(const SweepArguments& arguments)
     return SweepRunner(m_state, settings, arguments.progress).run();
 }
 
-std::unique_ptr<LoopStream> UnitHandle::stream(double interval, std::optional<double> duration)
+std::unique_ptr<LoopStream> UnitHandle::stream(double interval, std::optional<double> duration, const py::object& path,
+                                               bool context)
 {
-    return std::make_unique<LoopStream>(m_state, interval, duration);
+    std::unique_ptr<SampleFile> file;
+    if (!path.is_none()) {
+        file = std::make_unique<SampleFile>(m_state, pathText(path, QStringLiteral("path")), context);
+    }
+    return std::make_unique<LoopStream>(m_state, interval, duration, std::move(file));
 }
 
 void UnitHandle::close(bool quiet)
@@ -307,8 +312,8 @@ py::list findUnits(const py::object& discoveryAddress, bool networkOnly)
     }
     py::list found;
     for (const auto& [board_number, address] : units) {
-        found.append(PythonTypes::get().foundUnit(finder::unitName(board_number).toStdString(), board_number,
-                                                  address.toStdString()));
+        const std::string serial = finder::unitName(board_number).toStdString();
+        found.append(PythonTypes::get().foundUnit(serial, serial, address.toStdString()));
     }
     return found;
 }

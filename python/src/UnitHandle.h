@@ -61,7 +61,9 @@ public:
     };
     // A quillon.Curve, or a quillon.Family when the secondary voltage is stepped.
     pybind11::object sweep(const SweepArguments& arguments);
-    std::unique_ptr<LoopStream> stream(double interval, std::optional<double> duration);
+    // With a `path`, the samples handed out go to that file too (SampleFile).
+    std::unique_ptr<LoopStream> stream(double interval, std::optional<double> duration,
+                                       const pybind11::object& path = pybind11::none(), bool context = true);
 
     // Switches every channel off and closes; CommunicationError when a channel could not
     // be switched off (unless `quiet`, for a block left by an exception of its own).

@@ -2,6 +2,7 @@
 own in place of the demo's (and a stream of two seconds in place of a minute)."""
 
 import csv
+import json
 import os
 import re
 import subprocess
@@ -48,5 +49,7 @@ def test_an_example_runs(start_unit, tmp_path, index):
         assert re.search(r"^Output .*: 51 points, drain current at 5 V", result.stdout, re.M), result.stdout
     else:
         rows = list(csv.reader((tmp_path / "log.csv").open()))
-        assert rows[0][:2] == ["timestamp", "smu1_voltage"]
+        assert rows[0][:3] == ["Timestamp", "Elapsed (s)", "SMU 1 Voltage (V)"]
         assert 2 <= len(rows) - 1 <= 3
+        context = json.loads((tmp_path / "log.csv.json").read_text())
+        assert context["complete"] and context["channels"]["smu1"]["voltage"] == 0.5

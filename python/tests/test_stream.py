@@ -3,6 +3,7 @@ stream, Ctrl+C in a child process, a lost unit."""
 
 import datetime
 import os
+import math
 import signal
 import subprocess
 import sys
@@ -26,7 +27,9 @@ def test_a_stream_hands_out_the_loops_samples(sim):
         unit.smu1.enabled = True
         unit.vsense2.enabled = True
         sim.clear(after="vsense2 set enabled True")
-        before = datetime.datetime.now(datetime.timezone.utc)
+        # Samples carry the time of their pass to the millisecond.
+        now = datetime.datetime.now(datetime.timezone.utc)
+        before = now.replace(microsecond=now.microsecond // 1000 * 1000)
         samples = []
         for sample in unit.stream():
             samples.append(sample)
@@ -42,7 +45,9 @@ def test_a_stream_hands_out_the_loops_samples(sim):
         assert sample.timestamp.utcoffset() == sample.timestamp.astimezone().utcoffset()
         assert sample.smu1_voltage == pytest.approx(1.0, abs=0.01)
         assert sample.smu1_current == pytest.approx(1e-3, rel=0.01)
-        assert sample.smu2_voltage == sample.smu2_current == sample.vsense1_voltage == 0.0
+        # Channels that were not measured read NaN, not a reading of 0.
+        assert all(math.isnan(value) for value in (sample.smu2_voltage, sample.smu2_current, sample.vsense1_voltage))
+        assert not math.isnan(sample.vsense2_voltage)
     assert [s.timestamp for s in samples] == sorted(s.timestamp for s in samples)
 
 

@@ -28,6 +28,8 @@ def test_a_sweep_sends_the_engines_commands_and_returns_arrays(sim):
             progress=lambda *point: progress.append(point),
         )
         expected = [
+            # What the curve's context file needs and nobody has read yet, once per unit.
+            "eth0 mac", "smu1 get voltage", "smu1 get range", "smu1 get osr", "smu1 get limitv", "smu1 get limiti",
             "smu1 set range 2", "smu1 set limiti 0.0225", "smu1 set osr 3", "smu1 set voltage 0.0",
             "smu1 set enabled True",
             "smu1 set voltage 0.0", "smu1 measure",
@@ -129,8 +131,9 @@ with quillon.open("{ADDRESS}") as unit:
 
 
 def test_a_lost_unit_raises_communication_error(start_unit):
-    # The opening takes 6 commands, the set-up 5 more: the unit goes silent at the first point.
-    start_unit(ADDRESS, "--drop-after", "12")
+    # The opening takes 6 commands, the context's reads 6, the set-up 5 more: the unit goes
+    # silent at the first point.
+    start_unit(ADDRESS, "--drop-after", "18")
     unit = quillon.open(ADDRESS)
     with pytest.raises(quillon.CommunicationError, match="communication with the unit failed") as failure:
         unit.sweep(start=0.0, end=1.0, step=0.5, current_range=0.2)

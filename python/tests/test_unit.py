@@ -23,7 +23,9 @@ def sim(start_unit):
 def test_find_lists_the_unit_as_the_tool_bar_does(start_unit):
     start_unit(ADDRESS, "--board-number", "4321")
     found = quillon.find(discovery_address=ADDRESS, network_only=True)
-    assert found == [quillon.FoundUnit("R4417-4321", 4321, ADDRESS)]
+    # The serial number spelt as everywhere else; `board` is its older name.
+    assert found == [quillon.FoundUnit("R4417-4321", "R4417-4321", ADDRESS)]
+    assert found[0].serial == "R4417-4321"
     assert quillon.find(discovery_address=[ADDRESS], network_only=True) == found
 
 
@@ -40,7 +42,7 @@ def test_open_reads_the_unit_and_info_reports_it(sim):
         assert info.board_type == "full"
         assert (info.hardware, info.firmware) == ("1.2.0", "2.4.1")
         assert info.board_number == 1234
-        assert int(info.serial, 16) & 0xFFFF == 1234
+        assert info.serial == "R4417-1234"
         assert info.mac_address == "02:4B:00:00:04:D2"
         assert sim.commands() == ["version", "eth0 mac", "serial"]
         assert repr(unit) == f"<quillon.Unit at {ADDRESS}: full board, hardware 1.2.0, firmware 2.4.1>"

@@ -2,6 +2,7 @@
 
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "util/Failures.h"
+#include "vantorix/SerialNumber.h"
 
 #include <QSettings>
 
@@ -40,7 +41,7 @@ UnitMap SearchRequest::run(QSettings& store) const
 
 QString unitName(int board_number)
 {
-    return QStringLiteral("R4417-%1").arg(board_number);
+    return vantorix::serialText(board_number);
 }
 
 }  // namespace finder

@@ -26,7 +26,8 @@ struct SearchRequest {
     UnitMap run(QSettings& store) const;
 };
 
-// How users see a unit: "R4417-" and its board number, as the tool bar lists it.
+// How users see a unit: "R4417-" and its board number, as the tool bar lists it
+// (vantorix::serialText, the one spelling of every front end).
 QString unitName(int board_number);
 
 }  // namespace finder

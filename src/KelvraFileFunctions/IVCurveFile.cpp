@@ -148,6 +148,33 @@ Table IVCurveFile::table(const QList<Curve>& curves)
     return rows;
 }
 
+Table IVCurveFile::longTable(const QList<NumberedCurve>& curves)
+{
+    const bool anySecondary = std::any_of(curves.cbegin(), curves.cend(),
+                                          [](const NumberedCurve& curve) { return curve.data.hasSecondary(); });
+    Table rows;
+    Row header{QStringLiteral("Curve"), QStringLiteral("Label"), QStringLiteral("Secondary Voltage (V)"),
+               QStringLiteral("Voltage (V)"), QStringLiteral("Current (A)")};
+    if (anySecondary) {
+        header << QStringLiteral("Secondary Current (A)");
+    }
+    rows << header;
+    for (const NumberedCurve& curve : curves) {
+        const Item secondary = curve.secondary_voltage ? Item(*curve.secondary_voltage) : Item(QString());
+        const qsizetype points = std::min(curve.data.voltage.size(), curve.data.current.size());
+        for (qsizetype k = 0; k < points; ++k) {
+            Row row{static_cast<long long>(curve.number), curve.label, secondary, curve.data.voltage.at(k),
+                    curve.data.current.at(k)};
+            if (anySecondary) {
+                row << (k < curve.data.secondary_current.size() ? Item(curve.data.secondary_current.at(k))
+                                                                : Item(QString()));
+            }
+            rows << row;
+        }
+    }
+    return rows;
+}
+
 QString IVCurveFile::quoted(const QString& text)
 {
     return text.size() <= QUOTED_LENGTH ? text : text.left(QUOTED_LENGTH) + QChar(0x2026);

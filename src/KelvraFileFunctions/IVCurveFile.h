@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 
 namespace files {
 
@@ -37,6 +38,19 @@ public:
 
     // The table to hand to files::saveToFile: headers, then the points, padded.
     static Table table(const QList<Curve>& curves);
+
+    // One curve as the long layout writes it.
+    struct NumberedCurve {
+        int number = 0;  // counted from 1
+        QString label;
+        std::optional<double> secondary_voltage;  // set on the other channel; none when unused
+        models::IVCurveMap data;
+    };
+    // The long layout, one row per point, for tools that read columns by name: "Curve",
+    // "Label", "Secondary Voltage (V)" (empty for a curve without one), "Voltage (V)",
+    // "Current (A)" and, when any curve recorded it, "Secondary Current (A)" (empty for the
+    // curves that did not). The window does not load this layout.
+    static Table longTable(const QList<NumberedCurve>& curves);
 
     // Reads a file in this layout. A file that does not fit fails with util::BadArgument
     // whose message names the line (and column) where it stops fitting; nothing is returned

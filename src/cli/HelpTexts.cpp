@@ -92,8 +92,9 @@ QString info()
 {
     return withExitCodes(R"HELP(Usage: quillon-cli info ADDRESS
 
-Prints the unit's versions, MAC address, board type, unit switches and the settings of
-every channel, one "name: value" line each.
+Prints the unit's serial number (R4417-{board number}, as 'list' and the window name it),
+versions, MAC address, board type, unit switches and the settings of every channel, one
+"name: value" line each.
 )HELP");
 }
 
@@ -130,10 +131,15 @@ QString measure()
 
 Switches the given channels on with the given settings (what is not given stays as the
 unit has it), measures all channels that are on as fast as the unit answers, and writes
-one row per sample: Timestamp, SMU 1 Voltage (V), SMU 1 Current (A), SMU 2 Voltage (V),
-SMU 2 Current (A), Vsense 1 Voltage (V), Vsense 2 Voltage (V). At the end, and on
-Ctrl+C, every channel is switched off. Without --count or --duration it runs until
-Ctrl+C, or until no channel is left on.
+one row per sample: Timestamp, Elapsed (s), SMU 1 Voltage (V), SMU 1 Current (A),
+SMU 2 Voltage (V), SMU 2 Current (A), Vsense 1 Voltage (V), Vsense 2 Voltage (V), Status.
+The timestamp is ISO 8601 local time with milliseconds and the UTC offset
+(2026-12-17T21:17:09.123+01:00), the elapsed time counts seconds from the start of the
+run, a channel that was not measured is an empty cell, and Status names a channel whose
+limit tripped in that sample. Beside FILE goes FILE.json, the run's context: the
+program, the unit's serial number, versions and address, start and end, and every
+channel's settings. At the end, and on Ctrl+C, every channel is switched off. Without
+--count or --duration it runs until Ctrl+C, or until no channel is left on.
 
 Options:
   --channels LIST        channels to switch on, separated by commas:
@@ -143,6 +149,7 @@ Options:
   --output FILE          write to FILE, comma-separated for .csv, tab-separated for
                          .txt; each sample is in the file as soon as it is measured
   --format csv|txt       the form of standard output without --output (default csv)
+  --no-context           do not write FILE.json beside FILE
   --smuN-voltage V       output voltage of SMU N (N = 1 or 2), volts
   --smuN-range R         current range of SMU N by its full scale (see RANGE below;
                          sets the current limit to the full scale unless
@@ -167,8 +174,12 @@ through its own list and the sweep repeats at each of its voltages: a family of 
 one block of columns each, labelled "LABEL (SMU 2 = 0.500 V)" after the channel that held
 the voltage ("Measurement N (SMU 2 = ...)" without --label). --secondary-current also measures the other channel at every point and
 adds the columns "LABEL Secondary Voltage (V)" and "LABEL Secondary Current (A)".
-Progress goes to standard error. Afterwards, on Ctrl+C and after a failure, both SMU
-channels are switched off and set to 0 V. A stopped sweep writes the points measured.
+--layout long writes one row per point instead: Curve, Label, Secondary Voltage (V),
+Voltage (V), Current (A) and, when recorded, Secondary Current (A). Beside FILE goes
+FILE.json, the run's context: the program, the unit, start and end, the whole sweep plan
+and each curve's label and secondary voltage. Progress goes to standard error.
+Afterwards, on Ctrl+C and after a failure, both SMU channels are switched off and set to
+0 V. A stopped sweep writes the points measured.
 
 Options:
   --source 1|2           the SMU channel that sweeps (default 1)
@@ -188,6 +199,9 @@ Options:
   --label TEXT           the curve's label
   --output FILE          write to FILE (.csv or .txt) instead of standard output
   --format csv|txt       the form of standard output without --output (default csv)
+  --layout iv|long       iv: the IV tab's columns, which the window loads (default);
+                         long: one row per point
+  --no-context           do not write FILE.json beside FILE
   -h, --help             show this help
 %1)HELP");
 }

@@ -35,6 +35,7 @@ QStringList InfoCommand::lines(const QString& address, const models::SmuProperti
     const bool half = properties.board_type == QLatin1String("half");
     QStringList lines{
         QStringLiteral("Address: %1").arg(address),
+        QStringLiteral("Serial number: %1").arg(properties.smu_info.serial_number),
         QStringLiteral("Board type: %1").arg(properties.board_type),
         QStringLiteral("Hardware: %1").arg(properties.smu_info.hardware.trimmed()),
         QStringLiteral("Firmware: %1").arg(properties.smu_info.firmware.trimmed()),

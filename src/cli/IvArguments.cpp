@@ -33,6 +33,8 @@ QList<QCommandLineOption> ivOptions()
         valued("secondary-end", "V"),
         valued("secondary-step", "V"),
         QCommandLineOption(QStringLiteral("secondary-current")),
+        valued("layout", "iv|long"),
+        QCommandLineOption(QStringLiteral("no-context")),
     };
 }
 
@@ -90,6 +92,14 @@ Invocation parseIv(const QStringList& arguments)
     settings.record_secondary = parser.isSet(QStringLiteral("secondary-current"));
     settings.plot_label = parser.value(QStringLiteral("label")).value_or(QString());
     options.output = parseTableTarget(parser.value(QStringLiteral("output")), parser.value(QStringLiteral("format")));
+    options.context = !parser.isSet(QStringLiteral("no-context"));
+    if (const auto layout = parser.value(QStringLiteral("layout"))) {
+        const QString word = layout->trimmed().toLower();
+        if (word != QLatin1String("iv") && word != QLatin1String("long")) {
+            throw UsageError(QStringLiteral("--layout takes iv or long, not '%1'").arg(*layout));
+        }
+        options.layout = word == QLatin1String("long") ? CurveLayout::Long : CurveLayout::Tab;
+    }
     try {
         models::IVCurveModel::validateSettings(settings);
     } catch (const util::BadArgument& failure) {

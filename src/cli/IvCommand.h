@@ -8,6 +8,7 @@
 #include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
 #include "models/data_models/IVCurveSettings.h"
+#include "models/data_models/RunContext.h"
 
 namespace cli {
 
@@ -36,6 +37,13 @@ public:
     static files::Table familyTable(const models::IVCurveSettings& settings, const models::IVCurveFamily& family);
     // The same, of the curves a sweep job measured (so far).
     static files::Table familyTable(const models::SweepJob& job);
+    // The long layout (files::IVCurveFile::longTable): one row per point, the curve's
+    // number, label and secondary voltage on every row.
+    static files::Table longTable(const models::SweepJob& job);
+    // The table of the layout asked for.
+    static files::Table table(CurveLayout layout, const models::SweepJob& job);
+    // What the context file says of each curve of that table; all measured by sweep 0.
+    static QList<models::CurveRecord> curveRecords(CurveLayout layout, const models::SweepJob& job);
 
 private:
     IvOptions m_options;

@@ -22,6 +22,7 @@ QList<QCommandLineOption> measureOptions()
         valued(QStringLiteral("duration"), "S"),    valued(QStringLiteral("output"), "FILE"),
         valued(QStringLiteral("format"), "FORMAT"),
     };
+    options << QCommandLineOption(QStringLiteral("no-context"));
     for (const char* smu : {"smu1", "smu2"}) {
         for (const char* setting : {"voltage", "range", "osr", "vlimit", "ilimit"}) {
             options << valued(QStringLiteral("%1-%2").arg(QLatin1String(smu), QLatin1String(setting)), "VALUE");
@@ -132,6 +133,7 @@ Invocation parseMeasure(const QStringList& arguments)
         options.duration = seconds;
     }
     options.output = parseTableTarget(parser.value(QStringLiteral("output")), parser.value(QStringLiteral("format")));
+    options.context = !parser.isSet(QStringLiteral("no-context"));
     requireListed(parser, options.channels);
     options.smu[0] = parseSmuOverrides(parser, QStringLiteral("smu1"));
     options.smu[1] = parseSmuOverrides(parser, QStringLiteral("smu2"));

@@ -1,11 +1,14 @@
 #include "cli/MeasureCommand.h"
 
+#include "KelvraFileFunctions/SampleTable.h"
 #include "cli/CliFailures.h"
+#include "cli/ContextSidecar.h"
 #include "cli/FailureSorting.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/TableWriter.h"
 #include "cli/UnitAccess.h"
 #include "models/CurrentRanges.h"
+#include "models/RunRecorder.h"
 
 #include <chrono>
 #include <optional>
@@ -51,16 +54,12 @@ MeasureCommand::MeasureCommand(MeasureOptions options, Console console, Interrup
 
 files::Row MeasureCommand::headerRow()
 {
-    return {QStringLiteral("Timestamp"),           QStringLiteral("SMU 1 Voltage (V)"),
-            QStringLiteral("SMU 1 Current (A)"),   QStringLiteral("SMU 2 Voltage (V)"),
-            QStringLiteral("SMU 2 Current (A)"),   QStringLiteral("Vsense 1 Voltage (V)"),
-            QStringLiteral("Vsense 2 Voltage (V)")};
+    return files::SampleTable::header();
 }
 
-files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample)
+files::Row MeasureCommand::sampleRow(const models::AllSmuData& sample, qint64 startMs)
 {
-    return {sample.timestamp,    sample.smu1.voltage, sample.smu1.current, sample.smu2.voltage,
-            sample.smu2.current, sample.vs1,          sample.vs2};
+    return files::SampleTable::row(sample, startMs);
 }
 
 ExitCode MeasureCommand::run()
@@ -74,6 +73,15 @@ ExitCode MeasureCommand::run()
     const models::SmuProperties properties = openUnit(session, m_options.address);
     for (const QString& channel : m_options.channels) {
         requireFitted(properties, m_options.address, channel);
+    }
+    if (ContextSidecar(m_options.output, m_options.context, m_console).wanted()) {
+        // What the context file says of the run's channels and the run does not set.
+        talkingToUnit([&] {
+            return session.query<bool>([this](models::KelvraSMU& unit) {
+                models::completeContext(unit, m_options.channels);
+                return true;
+            });
+        });
     }
     // From here on a signal asks for the switch-off instead of ending the program.
     m_interrupts.armSwitchOff();
@@ -141,10 +149,15 @@ ExitCode MeasureCommand::runLoop(models::BlockingSession& session)
 {
     const TableWriter writer(m_options.output, m_console);
     LoopOutcome outcome;
+    // The run starts here: its elapsed times count from now, its settings are those now.
+    models::RunRecorder recorder(*session.unit(), QStringLiteral("quillon-cli measure"));
+    ContextSidecar sidecar(m_options.output, m_options.context, m_console);
     // The loop ends after its pass and the session switches every channel off.
-    const auto finish = [&outcome, &session] {
+    const auto finish = [&outcome, &session, &recorder] {
         if (!outcome.stopping) {
             outcome.stopping = true;
+            // The run ends here; the switch-off that follows is not part of it.
+            recorder.finish();
             session.stopMeasuring(true);
         }
     };
@@ -156,9 +169,10 @@ ExitCode MeasureCommand::runLoop(models::BlockingSession& session)
         try {
             if (outcome.written == 0) {
                 // The file is replaced with the header and its first row at once.
-                writer.save({headerRow(), sampleRow(sample)});
+                writer.save({headerRow(), sampleRow(sample, recorder.startMs())});
+                sidecar.write(recorder.context());
             } else {
-                writer.append({sampleRow(sample)});
+                writer.append({sampleRow(sample, recorder.startMs())});
             }
             ++outcome.written;
         } catch (const std::exception& failure) {
@@ -168,7 +182,7 @@ ExitCode MeasureCommand::runLoop(models::BlockingSession& session)
             if (outcome.written == 0) {
                 m_console.note(TableWriter::rowText(headerRow(), QLatin1Char(',')));
             }
-            m_console.note(TableWriter::rowText(sampleRow(sample), QLatin1Char(',')));
+            m_console.note(TableWriter::rowText(sampleRow(sample, recorder.startMs()), QLatin1Char(',')));
             outcome.outputFailed = true;
             ++outcome.shownInstead;
             finish();
@@ -224,6 +238,10 @@ ExitCode MeasureCommand::runLoop(models::BlockingSession& session)
         case models::LoopEvent::Kind::Ended:
             break;
         }
+    }
+    recorder.finish();
+    if (outcome.written > 0) {
+        sidecar.write(recorder.context());
     }
     // The session switches off whatever is still on, whichever way the loop ended.
     closeUnit(session, m_console, m_options.channels);

@@ -24,8 +24,10 @@ public:
 
     ExitCode run();
 
+    // The measurement file's layout (files::SampleTable): ISO 8601 times with milliseconds,
+    // the seconds since `startMs`, an empty cell for a channel not measured, a status.
     static files::Row headerRow();
-    static files::Row sampleRow(const models::AllSmuData& sample);
+    static files::Row sampleRow(const models::AllSmuData& sample, qint64 startMs);
 
 private:
     void switchChannelsOn(models::BlockingSession& session) const;

@@ -50,6 +50,7 @@ struct SmuOverrides {
 
 struct MeasureOptions {
     QString address;
+    bool context = true;                           // write the run's context file beside the output file
     QStringList channels{QStringLiteral("smu1")};  // "smu1", "smu2", "vsense1", "vsense2"
     std::optional<long long> count;                // samples to record
     std::optional<double> duration;                // seconds to record
@@ -58,10 +59,16 @@ struct MeasureOptions {
     std::array<std::optional<int>, 2> vsense_osr;
 };
 
+// How the curves are laid out: the IV tab's columns, two (or four) per curve, which the
+// window loads; or one row per point, for tools that read columns by name.
+enum class CurveLayout { Tab, Long };
+
 struct IvOptions {
     QString address;
     models::IVCurveSettings settings;
     TableTarget output;
+    CurveLayout layout = CurveLayout::Tab;
+    bool context = true;  // write the run's context file beside the output file
 };
 
 struct HelpRequest {

@@ -14,6 +14,7 @@
 #include "presenters/IVCurvePresenter.h"
 #include "presenters/LicenseFile.h"
 #include "presenters/MenuBarPresenter.h"
+#include "presenters/RunContextFiles.h"
 #include "presenters/ToolBarPresenter.h"
 #include "util/AppInfo.h"
 #include "util/LogTraceback.h"
@@ -79,7 +80,8 @@ MainWindow::MainWindow(QSettings& settings, const finder::KelvraDeviceFinder& fi
       m_statusBarView(new StatusBarView(this, StatusBarView::CLEAR_DELAY, m_addresses.download_page)),
       m_session(m_threadPool),
       m_controlPresenter(new ControlPanelPresenter(m_mainView->control_panel_view, m_session, this)),
-      m_firstPaint(new FirstPaintNotice(this)), m_letGoCheck(new QTimer(this))
+      m_contextFiles(new RunContextFiles(m_session, this)), m_firstPaint(new FirstPaintNotice(this)),
+      m_letGoCheck(new QTimer(this))
 {
     m_letGoCheck->setInterval(letGoCheckMs);
     connect(m_letGoCheck, &QTimer::timeout, this, &MainWindow::releaseLetGo);
@@ -108,6 +110,9 @@ void MainWindow::buildHiddenTabs()
     m_dataPlotPresenter = m_controlPresenter->attachDataPlot(m_mainView->plotView());
     m_dataLoggerPresenter = new DataLoggerPresenter(m_mainView->dataLoggerView(), this);
     m_ivCurvePresenter = new IVCurvePresenter(m_mainView->ivCurveView(), m_session, this);
+    m_dataPlotPresenter->setContextFiles(m_contextFiles);
+    m_dataLoggerPresenter->setContextFiles(m_contextFiles);
+    m_ivCurvePresenter->setContextFiles(m_contextFiles);
     connectHiddenTabs();
     for (ConfigurablePresenter* presenter : hiddenTabPresenters()) {
         presenter->readConfig(m_settings);
@@ -170,6 +175,8 @@ void MainWindow::connectSignals()
     connect(m_toolBarPresenter, &ToolBarPresenter::shutter_signal, m_controlPresenter,
             &ControlPanelPresenter::toggleShutter);
     connect(m_controlPresenter, &ControlPanelPresenter::message_signal, m_statusBarView, &StatusBarView::showMessage);
+    connect(m_contextFiles, &RunContextFiles::message_signal, m_statusBarView, &StatusBarView::showMessage);
+    connect(m_menuBarPresenter, &MenuBarPresenter::context_files_signal, m_contextFiles, &RunContextFiles::setEnabled);
     connectSession();
 }
 
@@ -202,6 +209,9 @@ void MainWindow::connectSession()
         m_statusBarView->updatePermanentWidgets(properties.smu_info);
         m_toolBarPresenter->setStartUpProperties(properties.unit_settings);
         setWindowTitle(titleFor(m_unitName.isEmpty() ? m_unitAddress : m_unitName));
+        if (m_session.smu()) {
+            m_toolBarPresenter->showConnectedUnit(properties.smu_info.serial_number, m_session.smu()->address());
+        }
     });
     // An opening that waited for the previous loop and failed: nobody uses the unit.
     connect(session, &models::UnitSession::connection_failed, this, [this] {
@@ -257,6 +267,7 @@ void MainWindow::readWindowConfig()
     m_settings.endGroup();
     // The update check runs before the remaining settings are read.
     m_menuBarPresenter->readConfig(m_settings);
+    m_contextFiles->setEnabled(m_menuBarPresenter->getWriteContextFiles());
     if (m_menuBarPresenter->getUpdateOnStartup()) {
         checkForUpdates();
     }

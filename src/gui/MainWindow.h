@@ -28,6 +28,7 @@ class MenuBarPresenter;
 class MenuBarView;
 class QSettings;
 class QTimer;
+class RunContextFiles;
 class StatusBarView;
 class ToolBarPresenter;
 class ToolBarView;
@@ -129,6 +130,7 @@ public:
     IVCurvePresenter* ivCurvePresenter();
     QThreadPool& threadPool() { return m_threadPool; }
     const models::UnitSession& session() const { return m_session; }
+    RunContextFiles* contextFiles() const { return m_contextFiles; }
     const QString& theme() const { return m_theme; }
     // The title alone, "Kelvra Quillon 2.0.2", and with the connected unit's name:
     // "Kelvra Quillon 2.0.2 - R4417-1234".
@@ -182,6 +184,8 @@ private:
     QThreadPool m_threadPool;
     models::UnitSession m_session;
     ControlPanelPresenter* const m_controlPresenter;
+    // The context files beside the data files the tabs save.
+    RunContextFiles* const m_contextFiles;
     // Null until buildHiddenTabs().
     DataPlotPresenter* m_dataPlotPresenter = nullptr;
     DataLoggerPresenter* m_dataLoggerPresenter = nullptr;

@@ -58,10 +58,10 @@ KelvraSMU::KelvraSMU(const QString& address, vantorix::DeviceFactory factory)
     m_boardType = readBoardType();
     const vantorix::ConnectionTuple& tuple = m_link.connection();
     const vantorix::DeviceFactory& channelFactory = m_link.factory();
-    m_smu1 = std::make_unique<SmuChannel>(tuple, 1, channelFactory);
-    m_smu2 = std::make_unique<SmuChannel>(tuple, 2, channelFactory);
-    m_vsense1 = std::make_unique<VsenseChannel>(tuple, 1, channelFactory);
-    m_vsense2 = std::make_unique<VsenseChannel>(tuple, 2, channelFactory);
+    m_smu1 = std::make_unique<SmuChannel>(tuple, 1, channelFactory, m_journal.get());
+    m_smu2 = std::make_unique<SmuChannel>(tuple, 2, channelFactory, m_journal.get());
+    m_vsense1 = std::make_unique<VsenseChannel>(tuple, 1, channelFactory, m_journal.get());
+    m_vsense2 = std::make_unique<VsenseChannel>(tuple, 2, channelFactory, m_journal.get());
     qCInfo(lcKelvraSMU).noquote() << QStringLiteral("Unit at %1 (port %2): hardware %3, firmware %4, %5 board")
                                          .arg(m_address)
                                          .arg(tuple.port)
@@ -70,8 +70,8 @@ KelvraSMU::KelvraSMU(const QString& address, vantorix::DeviceFactory factory)
 
 QString KelvraSMU::readBoardType()
 {
-    const vantorix::SerialNumber serial = m_link.serial();
-    return boardTypeFor(serial);
+    m_serial = m_link.serial();
+    return boardTypeFor(m_serial);
 }
 
 SmuChannel* KelvraSMU::getSmuChannel(int number)
@@ -128,6 +128,7 @@ bool KelvraSMU::fanMode()
     const vantorix::Reply reply =
         usesFanModeCommands() ? m_link.query({"get", "fan", "mode"}) : m_link.query({"get", "fan"});
     m_fanMode = reply.integer() != 0;
+    m_journal->read(QStringLiteral("unit.fan_mode"), m_fanMode);
     return m_fanMode;
 }
 
@@ -141,11 +142,13 @@ void KelvraSMU::setFanMode(bool value)
     } else {
         m_link.set({"set", "fan", "mode", value});
     }
+    m_journal->written(QStringLiteral("unit.fan_mode"), value);
 }
 
 bool KelvraSMU::darkMode()
 {
     m_darkMode = m_link.query({"get", "dark", "mode"}).truthValue();
+    m_journal->read(QStringLiteral("unit.dark_mode"), m_darkMode);
     return m_darkMode;
 }
 
@@ -153,11 +156,13 @@ void KelvraSMU::setDarkMode(bool value)
 {
     m_darkMode = value;
     m_link.set({"set", "dark", "mode", value});
+    m_journal->written(QStringLiteral("unit.dark_mode"), value);
 }
 
 bool KelvraSMU::shutter()
 {
     m_shutter = m_link.query({"get", "shutter"}).truthValue();
+    m_journal->read(QStringLiteral("unit.shutter"), m_shutter);
     return m_shutter;
 }
 
@@ -165,6 +170,7 @@ void KelvraSMU::setShutter(bool value)
 {
     m_shutter = value;
     m_link.set({"set", "shutter", value});
+    m_journal->written(QStringLiteral("unit.shutter"), value);
 }
 
 double KelvraSMU::temperature()
@@ -241,7 +247,7 @@ SmuProperties KelvraSMU::getProperties()
 {
     const auto [hardware, firmware] = getVersions();
     const QString mac = macAddress();
-    const SmuInfo info{hardware, firmware, mac};
+    const SmuInfo info{hardware, firmware, mac, serialText()};
 
     const bool fan = fanMode();
     const bool dark = darkMode();

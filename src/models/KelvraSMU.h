@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/SettingsJournal.h"
 #include "models/SmuChannel.h"
 #include "models/UnitLink.h"
 #include "models/VsenseChannel.h"
@@ -8,6 +9,7 @@
 #include "vantorix/ConnectionTuple.h"
 #include "vantorix/DeviceFactory.h"
 #include "vantorix/Reply.h"
+#include "vantorix/SerialNumber.h"
 
 #include <QString>
 
@@ -52,6 +54,14 @@ public:
     const util::Version& firmware() const { return m_firmware; }
     // "full" or "half", as found at construction.
     const QString& boardType() const { return m_boardType; }
+    // The serial number read at construction; serialText() spells it "R4417-1234".
+    const vantorix::SerialNumber& serialNumber() const { return m_serial; }
+    QString serialText() const { return m_serial.text(); }
+    // The MAC address as last read by macAddress() or getProperties(); empty before.
+    const QString& knownMacAddress() const { return m_macAddress; }
+    // Every setting the unit and its channels were last sent or said, and recordings of
+    // the changes (any thread: see SettingsJournal).
+    SettingsJournal& journal() const { return *m_journal; }
 
     SmuChannel& smu1() { return *m_smu1; }
     SmuChannel& smu2() { return *m_smu2; }
@@ -115,6 +125,9 @@ private:
     util::Version m_hardware;
     util::Version m_firmware;
     QString m_boardType;
+    vantorix::SerialNumber m_serial;
+    // Before the channels, which report to it until they go.
+    std::unique_ptr<SettingsJournal> m_journal = std::make_unique<SettingsJournal>();
     std::unique_ptr<SmuChannel> m_smu1;
     std::unique_ptr<SmuChannel> m_smu2;
     std::unique_ptr<VsenseChannel> m_vsense1;

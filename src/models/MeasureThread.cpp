@@ -132,15 +132,18 @@ void MeasureThread::performCall(const PendingCall& call)
 std::optional<AllSmuData> MeasureThread::measurePass()
 {
     try {
-        AllSmuData sample;
-        sample.timestamp = AllSmuData::timestampOf(QDateTime::currentDateTime());
-        sample.smu1 = readSmu(1);
-        sample.smu2 = readSmu(2);
+        // Stamped once, here: the text the window's files show and the whole milliseconds
+        // the other files give are the same moment.
+        AllSmuData sample = AllSmuData::stampedAt(QDateTime::currentDateTime());
+        sample.smu1 = readSmu(1, sample.measured.smu1, sample.tripped.smu1);
+        sample.smu2 = readSmu(2, sample.measured.smu2, sample.tripped.smu2);
         if (m_smu->vsense1().enabled()) {
             sample.vs1 = m_smu->vsense1().measure();
+            sample.measured.vs1 = true;
         }
         if (m_smu->vsense2().enabled()) {
             sample.vs2 = m_smu->vsense2().measure();
+            sample.measured.vs2 = true;
         }
         return sample;
     } catch (const std::exception& failure) {
@@ -151,7 +154,7 @@ std::optional<AllSmuData> MeasureThread::measurePass()
     return std::nullopt;
 }
 
-SmuChannelData MeasureThread::readSmu(int n)
+SmuChannelData MeasureThread::readSmu(int n, bool& measured, bool& tripped)
 {
     SmuChannel& channel = *m_smu->getSmuChannel(n);
     if (!channel.enabled()) {
@@ -159,10 +162,13 @@ SmuChannelData MeasureThread::readSmu(int n)
     }
     if (channel.error()) {
         channel.setEnabled(false);
+        tripped = true;
         emit m_signals->limit_error(n);
         return SmuChannelData();
     }
-    return measureSmu(n);
+    const SmuChannelData reading = measureSmu(n);
+    measured = true;
+    return reading;
 }
 
 SmuChannelData MeasureThread::measureSmu(int n)

@@ -71,8 +71,9 @@ private:
     void measureLoop();
     void runTails();
     bool anyChannelOn() const;
-    // A tripped SMU channel is switched off and reported; its reading stays (0, 0).
-    SmuChannelData readSmu(int n);
+    // A tripped SMU channel is switched off and reported; its reading stays (0, 0). Says
+    // whether the channel was measured or found tripped.
+    SmuChannelData readSmu(int n, bool& measured, bool& tripped);
     void performCall(const PendingCall& call);
     void reportFailure(const std::exception& failure);
     void switchOffAfterFailure();

@@ -1,5 +1,6 @@
 #include "models/SmuChannel.h"
 
+#include "models/SettingsJournal.h"
 #include "util/Failures.h"
 
 #include <QLoggingCategory>
@@ -22,16 +23,32 @@ QString channelWord(int number)
 
 }  // namespace
 
-SmuChannel::SmuChannel(vantorix::ConnectionTuple connection, int number, vantorix::DeviceFactory factory)
-    : m_link(std::move(connection), std::move(factory)), m_smuNumber(channelWord(number))
+SmuChannel::SmuChannel(vantorix::ConnectionTuple connection, int number, vantorix::DeviceFactory factory,
+                       SettingsJournal* journal)
+    : m_link(std::move(connection), std::move(factory)), m_smuNumber(channelWord(number)), m_journal(journal)
 {
     m_enabled.store(getCommand("enabled").truthValue(), std::memory_order_release);
+    readBack("enabled", enabled());
     qCDebug(lcSmuChannel).noquote() << m_smuNumber << "enabled:" << enabled();
 }
 
 void SmuChannel::setCommand(const char* setting, const vantorix::Argument& value)
 {
     m_link.set({m_smuNumber, "set", setting, value});
+}
+
+void SmuChannel::wrote(const char* key, const QVariant& value) const
+{
+    if (m_journal != nullptr) {
+        m_journal->written(m_smuNumber + QLatin1Char('.') + QLatin1String(key), value);
+    }
+}
+
+void SmuChannel::readBack(const char* key, const QVariant& value) const
+{
+    if (m_journal != nullptr) {
+        m_journal->read(m_smuNumber + QLatin1Char('.') + QLatin1String(key), value);
+    }
 }
 
 vantorix::Reply SmuChannel::getCommand(const char* setting)
@@ -46,11 +63,13 @@ void SmuChannel::setEnabled(bool value)
     }
     setCommand("enabled", value);
     m_enabled.store(value, std::memory_order_release);
+    wrote("enabled", value);
 }
 
 int SmuChannel::iRange()
 {
     m_range = getCommand("range").integer();
+    readBack("i_range", m_range);
     return m_range;
 }
 
@@ -66,13 +85,16 @@ void SmuChannel::setIRange(int range)
     const double limit = currentLimitFor(range);
     setCommand("range", range);
     m_range = range;
+    wrote("i_range", range);
     setCommand("limiti", limit);
     m_currentLimit = limit;
+    wrote("i_limit", limit);
 }
 
 int SmuChannel::osr()
 {
     m_osr = getCommand("osr").integer();
+    readBack("osr", m_osr);
     return m_osr;
 }
 
@@ -80,11 +102,13 @@ void SmuChannel::setOsr(int osr)
 {
     setCommand("osr", osr);
     m_osr = osr;
+    wrote("osr", osr);
 }
 
 double SmuChannel::voltageLimit()
 {
     m_voltageLimit = getCommand("limitv").number();
+    readBack("v_limit", m_voltageLimit);
     return m_voltageLimit;
 }
 
@@ -92,11 +116,13 @@ void SmuChannel::setVoltageLimit(double v)
 {
     setCommand("limitv", v);
     m_voltageLimit = v;
+    wrote("v_limit", v);
 }
 
 double SmuChannel::currentLimit()
 {
     m_currentLimit = getCommand("limiti").number();
+    readBack("i_limit", m_currentLimit);
     return m_currentLimit;
 }
 
@@ -104,11 +130,13 @@ void SmuChannel::setCurrentLimit(double i)
 {
     setCommand("limiti", i);
     m_currentLimit = i;
+    wrote("i_limit", i);
 }
 
 double SmuChannel::voltage()
 {
     m_voltage = getCommand("voltage").number();
+    readBack("voltage", m_voltage);
     return m_voltage;
 }
 
@@ -116,6 +144,7 @@ void SmuChannel::setVoltage(double v)
 {
     setCommand("voltage", v);
     m_voltage = v;
+    wrote("voltage", v);
 }
 
 bool SmuChannel::error()
@@ -145,6 +174,7 @@ SmuChannelData SmuChannel::oneshot(double v)
 {
     const SmuChannelData data = reading(m_link.query({m_smuNumber, "oneshot", v}), "oneshot");
     m_voltage = v;
+    wrote("voltage", v);
     return data;
 }
 

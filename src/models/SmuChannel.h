@@ -8,10 +8,13 @@
 #include "vantorix/DeviceFactory.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 
 namespace models {
+
+class SettingsJournal;
 
 // One SMU channel of the unit ("smu1" or "smu2"): its settings, readings and the
 // automatic current ranging of IV sweeps. Every read asks the unit; every command goes on
@@ -24,9 +27,11 @@ namespace models {
 class SmuChannel {
 public:
     // Sends "{ch} get enabled" to learn whether the output is on. Fails with
-    // util::BadArgument for a channel number other than 1 or 2.
+    // util::BadArgument for a channel number other than 1 or 2. Every setting read or
+    // written is reported to the journal, when one is given ("smu1.voltage", ...); it must
+    // outlive the channel.
     SmuChannel(vantorix::ConnectionTuple connection, int number,
-               vantorix::DeviceFactory factory = vantorix::defaultDeviceFactory());
+               vantorix::DeviceFactory factory = vantorix::defaultDeviceFactory(), SettingsJournal* journal = nullptr);
 
     const vantorix::ConnectionTuple& connection() const { return m_link.connection(); }
     // The channel word: "smu1" or "smu2".
@@ -82,6 +87,9 @@ public:
 
 private:
     void setCommand(const char* setting, const vantorix::Argument& value);
+    // Tells the journal, if any: `key` is the part after "smuN.".
+    void wrote(const char* key, const QVariant& value) const;
+    void readBack(const char* key, const QVariant& value) const;
     vantorix::Reply getCommand(const char* setting);
     SmuChannelData reading(const vantorix::Reply& reply, const char* operation) const;
     // Whether automatic ranging must go to a larger range; asks the error flag only when
@@ -90,6 +98,7 @@ private:
 
     UnitLink m_link;
     QString m_smuNumber;
+    SettingsJournal* m_journal = nullptr;
     std::atomic<bool> m_enabled{false};
     int m_range = LARGEST_RANGE;
     int m_osr = 0;

@@ -1,5 +1,6 @@
 #include "models/VsenseChannel.h"
 
+#include "models/SettingsJournal.h"
 #include "util/Failures.h"
 
 #include <QLoggingCategory>
@@ -20,10 +21,12 @@ QString channelWord(int number)
 
 }  // namespace
 
-VsenseChannel::VsenseChannel(vantorix::ConnectionTuple connection, int number, vantorix::DeviceFactory factory)
-    : m_link(std::move(connection), std::move(factory)), m_vsNumber(channelWord(number))
+VsenseChannel::VsenseChannel(vantorix::ConnectionTuple connection, int number, vantorix::DeviceFactory factory,
+                             SettingsJournal* journal)
+    : m_link(std::move(connection), std::move(factory)), m_vsNumber(channelWord(number)), m_journal(journal)
 {
     m_enabled.store(m_link.query({m_vsNumber, "get", "enabled"}).truthValue(), std::memory_order_release);
+    note("enabled", enabled(), false);
     qCDebug(lcVsenseChannel).noquote() << m_vsNumber << "enabled:" << enabled();
 }
 
@@ -31,11 +34,26 @@ void VsenseChannel::setEnabled(bool value)
 {
     m_link.set({m_vsNumber, "set", "enabled", value});
     m_enabled.store(value, std::memory_order_release);
+    note("enabled", value, true);
+}
+
+void VsenseChannel::note(const char* key, const QVariant& value, bool written) const
+{
+    if (m_journal == nullptr) {
+        return;
+    }
+    const QString name = m_vsNumber + QLatin1Char('.') + QLatin1String(key);
+    if (written) {
+        m_journal->written(name, value);
+    } else {
+        m_journal->read(name, value);
+    }
 }
 
 int VsenseChannel::osr()
 {
     m_osr = m_link.query({m_vsNumber, "get", "osr"}).integer();
+    note("osr", m_osr, false);
     return m_osr;
 }
 
@@ -43,6 +61,7 @@ void VsenseChannel::setOsr(int osr)
 {
     m_link.set({m_vsNumber, "set", "osr", osr});
     m_osr = osr;
+    note("osr", osr, true);
 }
 
 double VsenseChannel::measure()

@@ -6,10 +6,13 @@
 #include "vantorix/DeviceFactory.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 
 namespace models {
+
+class SettingsJournal;
 
 // One voltage-sense channel of the unit ("vsense1" or "vsense2"). Every read asks the
 // unit; every command goes on a connection of its own, and every write is followed by a
@@ -21,9 +24,11 @@ namespace models {
 class VsenseChannel {
 public:
     // Sends "{ch} get enabled" to learn whether the channel is on. Fails with
-    // util::BadArgument for a channel number other than 1 or 2.
+    // util::BadArgument for a channel number other than 1 or 2. Settings read and written
+    // are reported to the journal, when one is given; it must outlive the channel.
     VsenseChannel(vantorix::ConnectionTuple connection, int number,
-                  vantorix::DeviceFactory factory = vantorix::defaultDeviceFactory());
+                  vantorix::DeviceFactory factory = vantorix::defaultDeviceFactory(),
+                  SettingsJournal* journal = nullptr);
 
     const vantorix::ConnectionTuple& connection() const { return m_link.connection(); }
     // The channel word: "vsense1" or "vsense2".
@@ -46,8 +51,11 @@ public:
     void initialise(const VsenseSettings& settings);
 
 private:
+    void note(const char* key, const QVariant& value, bool written) const;
+
     UnitLink m_link;
     QString m_vsNumber;
+    SettingsJournal* m_journal = nullptr;
     std::atomic<bool> m_enabled{false};
     int m_osr = 0;
 };

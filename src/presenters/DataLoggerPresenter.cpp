@@ -1,12 +1,15 @@
 #include "presenters/DataLoggerPresenter.h"
 
 #include "KelvraFileFunctions/FileFunctions.h"
+#include "KelvraFileFunctions/RunContextFile.h"
 #include "KelvraFilePathChecker/FilePathChecker.h"
 #include "KelvraWidgets/DirectoryLineEdit.h"
 #include "KelvraWidgets/SaveLineEdit.h"
 #include "KelvraWidgets/TimeWidget.h"
 #include "KelvraWidgets/ToggleSwitch.h"
+#include "models/RunRecorder.h"
 #include "models/TableModel.h"
+#include "presenters/RunContextFiles.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 #include "util/StoredValue.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDataLogger, "presenters.DataLoggerPresenter")
 
@@ -39,6 +44,18 @@ double steadySeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The moment of a logged row's "yy-MM-dd HH:mm:ss" text, in this century; none for a text
+// of another shape.
+std::optional<qint64> rowTime(const QString& text)
+{
+    QDateTime moment = QDateTime::fromString(text, QStringLiteral("yy-MM-dd HH:mm:ss"));
+    if (!moment.isValid()) {
+        return std::nullopt;
+    }
+    // Two digits of a year read as the 1900s.
+    return moment.addYears(100).toMSecsSinceEpoch();
 }
 
 files::Row fileRow(const QStringList& texts)
@@ -85,6 +102,11 @@ DataLoggerPresenter::DataLoggerPresenter(DataLoggerView* view, QObject* parent)
     connect(m_view, &DataLoggerView::delete_data_signal, this, &DataLoggerPresenter::deleteTableRows);
 }
 
+DataLoggerPresenter::~DataLoggerPresenter()
+{
+    endStreamContext();
+}
+
 void DataLoggerPresenter::setClock(Clock clock)
 {
     m_clock = std::move(clock);
@@ -108,6 +130,11 @@ void DataLoggerPresenter::logData(const models::AllSmuData& sample)
     table_model->appendSample(sample);
     const int row = table_model->rowCount() - 1;
     if (m_saveToFile) {
+        if (m_streamWaitsForUnit) {
+            // Streaming began before a unit was there: its context starts with this unit.
+            m_streamWaitsForUnit = false;
+            writeStreamContext();
+        }
         streamRow(row);
     }
     m_currentRow = table_model->rowCount();
@@ -262,7 +289,8 @@ void DataLoggerPresenter::setStreamData(bool on)
         return;
     }
     // A link to an existing file counts as the file; a dangling link does not.
-    if (!QFileInfo::exists(m_savePath)) {
+    const bool appending = QFileInfo::exists(m_savePath);
+    if (!appending) {
         try {
             files::saveToFile({fileRow(table_headers)}, m_savePath);
         } catch (const util::Failure& failure) {
@@ -276,6 +304,67 @@ void DataLoggerPresenter::setStreamData(bool on)
     m_view->save_control->enableSaveOptions(false);
     m_saveToFile = true;
     setSaveToggle(true);
+    beginStreamContext(appending);
+}
+
+void DataLoggerPresenter::beginStreamContext(bool appending)
+{
+    m_streamContext = m_contextFiles != nullptr && m_contextFiles->isEnabled();
+    if (!m_streamContext) {
+        return;
+    }
+    // Rows after those of earlier streams: their context goes on with this one's.
+    m_streamEarlierRuns = appending ? files::RunContextFile::runsOf(m_savePath) : QJsonArray();
+    m_streamStartMs = QDateTime::currentMSecsSinceEpoch();
+    writeStreamContext();
+    m_streamWaitsForUnit = !m_streamRecorder;
+}
+
+void DataLoggerPresenter::writeStreamContext()
+{
+    if (!m_streamContext || m_contextFiles == nullptr) {
+        return;
+    }
+    if (!m_streamRecorder) {
+        m_streamRecorder = m_contextFiles->startRun(QStringLiteral("Data Logger stream"));
+    }
+    models::RunContext context;
+    if (m_streamRecorder) {
+        context = m_streamRecorder->context();
+    } else {
+        context.front_end = QStringLiteral("Data Logger stream");
+    }
+    context.start_ms = m_streamStartMs;
+    m_contextFiles->write(context, m_savePath, m_streamEarlierRuns);
+}
+
+void DataLoggerPresenter::endStreamContext()
+{
+    if (!m_streamContext) {
+        return;
+    }
+    m_streamContext = false;
+    m_streamWaitsForUnit = false;
+    models::RunContext context;
+    if (m_streamRecorder) {
+        m_streamRecorder->finish();
+        context = m_streamRecorder->context();
+    } else {
+        context.front_end = QStringLiteral("Data Logger stream");
+        context.end_ms = QDateTime::currentMSecsSinceEpoch();
+    }
+    context.start_ms = m_streamStartMs;
+    m_streamRecorder.reset();
+    if (m_contextFiles != nullptr) {
+        m_contextFiles->write(context, m_savePath, m_streamEarlierRuns);
+    } else {
+        // The window is going: written without anyone left to report to.
+        try {
+            files::RunContextFile::write(context, m_savePath, m_streamEarlierRuns);
+        } catch (const util::Failure& failure) {
+            qCWarning(lcDataLogger).noquote() << failure.message();
+        }
+    }
 }
 
 void DataLoggerPresenter::refuseStreaming(const QString& title, const QString& message)
@@ -290,6 +379,7 @@ void DataLoggerPresenter::setSaveToggle(bool on)
     if (!on) {
         m_saveToFile = false;
         m_view->save_control->enableSaveOptions(true);
+        endStreamContext();
     }
     if (toggle->isChecked() != on) {
         const QSignalBlocker quiet(toggle);
@@ -355,6 +445,18 @@ void DataLoggerPresenter::saveData()
         return;
     }
     emit message_signal(tr("Data saved to %1").arg(QDir::toNativeSeparators(path)));
+    if (m_contextFiles != nullptr && m_contextFiles->isEnabled()) {
+        std::optional<qint64> first;
+        std::optional<qint64> last;
+        if (count > 0) {
+            first = rowTime(table_model->cellText(0, 0));
+            last = rowTime(table_model->cellText(count - 1, 0));
+        }
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_contextFiles->write(
+            m_contextFiles->snapshot(QStringLiteral("Data Logger save"), first.value_or(now), last.value_or(now)),
+            path);
+    }
 }
 
 void DataLoggerPresenter::copyTableData()
@@ -423,4 +525,9 @@ void DataLoggerPresenter::writeConfig(QSettings& settings) const
     settings.setValue(QStringLiteral("file_name"), m_fileName);
     settings.setValue(QStringLiteral("file_type"), m_view->save_control->file_type_combo->currentIndex());
     settings.endGroup();
+}
+
+void DataLoggerPresenter::setContextFiles(RunContextFiles* contextFiles)
+{
+    m_contextFiles = contextFiles;
 }

@@ -5,19 +5,24 @@
 #include "models/data_models/LongTime.h"
 #include "presenters/ConfigurablePresenter.h"
 
+#include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class DataLoggerView;
 class QSettings;
+class RunContextFiles;
 
 namespace models {
+class RunRecorder;
 class TableModel;
-}
+}  // namespace models
 
 // The logic of the Data Logger tab: it logs one row per interval from the samples of the
 // measurement loop, counts down a logging duration, streams each new row to a file, and
@@ -32,6 +37,13 @@ public:
 
     // The view must outlive the presenter.
     explicit DataLoggerPresenter(DataLoggerView* view, QObject* parent = nullptr);
+    // A stream still running ends here, and its context file is completed.
+    ~DataLoggerPresenter() override;
+
+    // Saves and streams write their context files through these (none: no context files).
+    // A stream's context file is written when it starts and completed when it ends, with
+    // the settings changed meanwhile.
+    void setContextFiles(RunContextFiles* contextFiles);
 
     // Operations for the main window.
     void logData(const models::AllSmuData& sample);
@@ -91,6 +103,11 @@ private:
     void refuseStreaming(const QString& title, const QString& message);
     void setSaveToggle(bool on);
     void refreshMutedColour();
+    // The stream's context file: begun when streaming starts (with the runs an existing
+    // file's context held, when the rows go after them), completed when it stops.
+    void beginStreamContext(bool appending);
+    void writeStreamContext();
+    void endStreamContext();
 
     DataLoggerView* m_view;
     Clock m_clock;
@@ -111,4 +128,12 @@ private:
     double m_lastTime = -std::numeric_limits<double>::infinity();
     qsizetype m_currentRow = 0;
     QTimer m_timer;
+    QPointer<RunContextFiles> m_contextFiles;
+    // Of the running stream: whether it has a context file, its recorder (once a unit is
+    // there) and the runs of the file it appends to.
+    bool m_streamContext = false;
+    bool m_streamWaitsForUnit = false;
+    std::shared_ptr<models::RunRecorder> m_streamRecorder;
+    qint64 m_streamStartMs = 0;
+    QJsonArray m_streamEarlierRuns;
 };

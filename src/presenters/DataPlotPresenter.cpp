@@ -8,6 +8,7 @@
 #include "KelvraWidgets/BoundedSpinBox.h"
 #include "KelvraWidgets/CheckableControlButton.h"
 #include "KelvraWidgets/ToggleSwitch.h"
+#include "presenters/RunContextFiles.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 #include "util/StoredValue.h"
@@ -61,7 +62,7 @@ void fillCurve(FastLineGraph* graph, const PlotSampleRing& values)
 }  // namespace
 
 DataPlotPresenter::DataPlotPresenter(PlotTabView* view, QObject* parent)
-    : QObject(parent), m_view(view), m_buffers{ring(), ring(), ring(), ring(), ring(), ring()},
+    : QObject(parent), m_view(view), m_buffers{ring(), ring(), ring(), ring(), ring(), ring()}, m_times(ring()),
       m_saveDir(QDir::homePath())
 {
     SingleYPlot* voltage = m_view->data_plot->voltage_plot;
@@ -113,6 +114,7 @@ void DataPlotPresenter::receiveData(const models::AllSmuData& data)
     m_buffers[Smu2Current].append(data.smu2.current);
     m_buffers[Vsense1Voltage].append(data.vs1);
     m_buffers[Vsense2Voltage].append(data.vs2);
+    m_times.append(static_cast<double>(data.time_ms));
     ++m_received;
     requestReplot();
 }
@@ -145,6 +147,7 @@ void DataPlotPresenter::updateDataLength(int length)
     for (PlotSampleRing& buffer : m_buffers) {
         buffer.setCapacity(length);
     }
+    m_times.setCapacity(length);
     m_view->data_plot->voltage_plot->setXRange(0, length);
     m_view->data_plot->current_plot->setXRange(0, length);
     requestReplot();
@@ -175,6 +178,7 @@ void DataPlotPresenter::clearData()
     for (PlotSampleRing& buffer : m_buffers) {
         buffer.clear();
     }
+    m_times.clear();
     requestReplot();
 }
 
@@ -202,6 +206,11 @@ void DataPlotPresenter::saveData()
         return;
     }
     emit message_signal(tr("Data saved to %1").arg(path));
+    if (m_contextFiles != nullptr && m_contextFiles->isEnabled()) {
+        const auto first = static_cast<qint64>(m_times.at(0));
+        const auto last = static_cast<qint64>(m_times.at(m_times.size() - 1));
+        m_contextFiles->write(m_contextFiles->snapshot(QStringLiteral("Data Plot save"), first, last), path);
+    }
 }
 
 void DataPlotPresenter::writeRows(const QString& path)
@@ -293,4 +302,9 @@ bool DataPlotPresenter::eventFilter(QObject* watched, QEvent* event)
         requestReplot();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DataPlotPresenter::setContextFiles(RunContextFiles* contextFiles)
+{
+    m_contextFiles = contextFiles;
 }

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 class FastLineGraph;
 class PlotTabView;
+class RunContextFiles;
 class QSettings;
 class SingleYPlot;
 
@@ -61,6 +63,10 @@ public:
     quint64 samplesReceived() const { return m_received; }
     quint64 samplesDrawn() const { return m_drawn; }
 
+    // A save writes its context file through these (none: no context file). They must
+    // outlive the presenter, or go first.
+    void setContextFiles(RunContextFiles* contextFiles);
+
     // The "data_length" setting of group "presenters.DataPlotPresenter" (default 500).
     void readConfig(QSettings& settings) override;
     void writeConfig(QSettings& settings) const override;
@@ -103,6 +109,9 @@ private:
 
     PlotTabView* const m_view;
     std::array<PlotSampleRing, QUANTITIES> m_buffers;
+    // When each held sample was taken, ms since the epoch, for the context of a save.
+    PlotSampleRing m_times;
+    QPointer<RunContextFiles> m_contextFiles;
     std::array<Curve, QUANTITIES> m_curves;
     int m_dataLength = DEFAULT_DATA_LENGTH;
     bool m_pause = false;

@@ -8,6 +8,7 @@
 #include "models/KelvraSMU.h"
 #include "models/SweepJob.h"
 #include "models/UnitSession.h"
+#include "presenters/RunContextFiles.h"
 #include "util/Failures.h"
 #include "util/LogTraceback.h"
 #include "util/StoredValue.h"
@@ -21,6 +22,7 @@
 #include "views/iv_curve/IVCurveView.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -222,6 +224,7 @@ void IVCurvePresenter::startMeasurement()
     m_familySize = static_cast<int>(m_job->curveCount());
     m_heldChannel = models::IVSweepPlan::heldChannel(settings.voltage_source);
     m_familyNumbers.clear();
+    m_sweepRecorder = m_contextFiles != nullptr ? m_contextFiles->startSweep(settings) : nullptr;
     // The first curve is there from the start, as a single sweep's always was.
     familyCurve(0, m_job->secondaryVoltages().constFirst());
     if (settings.record_secondary) {
@@ -306,9 +309,7 @@ int IVCurvePresenter::familyCurve(int index, double secondary_voltage)
 {
     while (m_familyNumbers.size() <= index) {
         const int next = static_cast<int>(m_familyNumbers.size());
-        m_familyNumbers << (m_stepped ? addCurve(m_familyLabel, secondary_voltage, m_heldChannel, next, m_familySize)
-                                      : addCurve(m_familyLabel, std::nullopt, m_heldChannel, -1, 0));
-    }
+        const int number = m_stepped ? addCurve(m_familyLabel    }
     m_sweepNumber = m_familyNumbers.at(index);
     return m_sweepNumber;
 }
@@ -360,6 +361,10 @@ void IVCurvePresenter::receiveFamily(const models::IVCurveFamily& result)
 
 void IVCurvePresenter::measurementFinished()
 {
+    if (m_sweepRecorder) {
+        m_sweepRecorder->finish();
+        m_sweepRecorder.reset();
+    }
     m_running = false;
     m_job.reset();
     m_view->iv_curve_control->button_view->hideProgress();
@@ -466,7 +471,8 @@ void IVCurvePresenter::saveIVCurves(const QStringList& labels)
     }
     m_startPath = QFileInfo(path).absolutePath();
     QList<IVCurveFile::Curve> curves;
-    for (int number : getSelectedPlotNumbers(labels)) {
+    const QList<int> numbers = getSelectedPlotNumbers(labels);
+    for (int number : numbers) {
         const IVCurveData& curve = m_plotItems[number];
         curves << IVCurveFile::Curve{curve.plot_label, curve.iv_data};
     }
@@ -489,6 +495,59 @@ void IVCurvePresenter::saveIVCurves(const QStringList& labels)
     }
     emit message_signal(
         tr("Saved %n IV curve(s) to %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));
+    if (m_contextFiles != nullptr && m_contextFiles->isEnabled()) {
+        m_contextFiles->write(savedContext(numbers), path);
+    }
+}
+
+models::RunContext IVCurvePresenter::savedContext(const QList<int>& numbers) const
+{
+    models::RunContext context;
+    context.front_end = QStringLiteral("IV Measurement save");
+    QList<const models::SweepRecorder*> recorders;
+    int column = 0;
+    for (int number : numbers) {
+        const IVCurveData& curve = m_plotItems[number];
+        models::CurveRecord record;
+        record.number = number;
+        record.column = column;
+        record.label = curve.plot_label;
+        record.secondary_voltage = curve.secondary_voltage;
+        record.points = curve.iv_data.size();
+        record.secondary_recorded = curve.iv_data.hasSecondary();
+        column += record.secondary_recorded ? 4 : 2;
+        if (curve.sweep) {
+            qsizetype index = recorders.indexOf(curve.sweep.get());
+            if (index < 0) {
+                index = recorders.size();
+                recorders << curve.sweep.get();
+                context.sweeps << curve.sweep->record();
+            }
+            record.sweep = static_cast<int>(index);
+            const models::IVCurveSettings& plan = context.sweeps.at(index).plan;
+            if (!curve.secondary_voltage && models::IVSweepPlan::usesSecondary(plan)) {
+                record.secondary_voltage = plan.secondary_voltage;
+            }
+        }
+        context.curves << record;
+    }
+    // The file's span is that of its sweeps, and its unit theirs when they share one;
+    // curves loaded from a file have none.
+    bool oneUnit = true;
+    for (const models::SweepRecord& sweep : context.sweeps) {
+        context.start_ms = context.start_ms == 0 ? sweep.start_ms : std::min(context.start_ms, sweep.start_ms);
+        const qint64 end = sweep.end_ms != 0 ? sweep.end_ms : QDateTime::currentMSecsSinceEpoch();
+        context.end_ms = context.end_ms ? std::max(*context.end_ms, end) : end;
+        oneUnit = oneUnit && sweep.unit == context.sweeps.constFirst().unit;
+    }
+    if (!context.sweeps.isEmpty() && oneUnit) {
+        context.unit = context.sweeps.constFirst().unit;
+    }
+    if (context.sweeps.isEmpty()) {
+        context.start_ms = context.end_ms.value_or(QDateTime::currentMSecsSinceEpoch());
+        context.end_ms = context.start_ms;
+    }
+    return context;
 }
 
 void IVCurvePresenter::deleteIVCurves(const QStringList& labels)
@@ -632,4 +691,9 @@ void IVCurvePresenter::addLoadedCurves(const QString& path, const QList<IVCurveF
     }
     emit message_signal(
         tr("Loaded %n IV curve(s) from %1.", nullptr, static_cast<int>(curves.size())).arg(QFileInfo(path).fileName()));
+}
+
+void IVCurvePresenter::setContextFiles(RunContextFiles* contextFiles)
+{
+    m_contextFiles = contextFiles;
 }

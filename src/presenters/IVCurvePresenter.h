@@ -4,6 +4,7 @@
 #include "models/SweepJob.h"
 #include "models/data_models/IVCurveFamily.h"
 #include "models/data_models/IVCurveMap.h"
+#include "models/data_models/RunContext.h"
 #include "presenters/ConfigurablePresenter.h"
 #include "presenters/IVCurveData.h"
 #include "presenters/IVCurveFileReader.h"
@@ -23,6 +24,7 @@
 
 class IVCurveView;
 class QProgressDialog;
+class RunContextFiles;
 class QSettings;
 
 namespace models {
@@ -53,6 +55,10 @@ public:
 
     IVCurvePresenter(IVCurveView* view, models::UnitSession& session, QObject* parent = nullptr);
     ~IVCurvePresenter() override;
+
+    // Sweeps are recorded and saves write their context files through these (none: no
+    // context files). They must outlive the presenter, or go first.
+    void setContextFiles(RunContextFiles* contextFiles);
 
     void updateTheme(const QString& theme) override;
     void readConfig(QSettings& settings) override;
@@ -118,6 +124,8 @@ signals:
 private:
     IVCurveSelectionView* openSelection(int window_type);
     IVCurveList curveList() const;
+    // The context file of a save of these curves: their sweeps and where each curve is.
+    models::RunContext savedContext(const QList<int>& numbers) const;
     // Ends a sweep that was refused before it began: the main window still gets its end.
     void refuseStart(const util::ErrorInfo& error);
     void addLoadedCurves(const QString& path, const QList<files::IVCurveFile::Curve>& curves);
@@ -159,5 +167,8 @@ private:
     bool m_logging = false;
 
     IVCurveFileReader* m_reader;
+    QPointer<RunContextFiles> m_contextFiles;
+    // Of the running sweep, shared with its curves.
+    std::shared_ptr<models::SweepRecorder> m_sweepRecorder;
     QPointer<QProgressDialog> m_loadProgress;
 };

@@ -17,6 +17,7 @@ namespace {
 
 const QString settingsGroup = QStringLiteral("presenters.MenuBarPresenter");
 const QString updateOnStartupKey = QStringLiteral("update_on_startup");
+const QString writeContextFilesKey = QStringLiteral("write_context_files");
 
 void bringUp(QWidget* window)
 {
@@ -46,6 +47,7 @@ MenuBarPresenter::MenuBarPresenter(MenuBarView* menu_view, QUrl manual_page, con
     connect(view->update_action, &QAction::triggered, this, &MenuBarPresenter::update_signal);
     connect(view->license_action, &QAction::triggered, this, &MenuBarPresenter::showLicense);
     connect(view->about_action, &QAction::triggered, this, &MenuBarPresenter::showAbout);
+    connect(view->context_action, &QAction::toggled, this, &MenuBarPresenter::context_files_signal);
     connect(about_view->license_button, &QPushButton::clicked, this, &MenuBarPresenter::showLicense);
 }
 
@@ -55,6 +57,7 @@ void MenuBarPresenter::readConfig(QSettings& settings)
 {
     settings.beginGroup(settingsGroup);
     view->start_up_action->setChecked(util::storedInt(settings, updateOnStartupKey, 0) != 0);
+    view->context_action->setChecked(util::storedFlag(settings, writeContextFilesKey, true));
     settings.endGroup();
 }
 
@@ -62,12 +65,18 @@ void MenuBarPresenter::writeConfig(QSettings& settings) const
 {
     settings.beginGroup(settingsGroup);
     settings.setValue(updateOnStartupKey, getUpdateOnStartup() ? 1 : 0);
+    settings.setValue(writeContextFilesKey, getWriteContextFiles() ? 1 : 0);
     settings.endGroup();
 }
 
 bool MenuBarPresenter::getUpdateOnStartup() const
 {
     return view->start_up_action->isChecked();
+}
+
+bool MenuBarPresenter::getWriteContextFiles() const
+{
+    return view->context_action->isChecked();
 }
 
 void MenuBarPresenter::smuConnected(bool connected)

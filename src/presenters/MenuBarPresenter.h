@@ -33,6 +33,9 @@ public:
     void readConfig(QSettings& settings) override;
     void writeConfig(QSettings& settings) const override;
     bool getUpdateOnStartup() const;
+    // File > Write Run Context Files, "write_context_files" (default 1): whether a context
+    // file goes beside every data file the window saves.
+    bool getWriteContextFiles() const;
 
     // Searching is only offered while no unit is connected.
     void smuConnected(bool connected);
@@ -60,6 +63,8 @@ signals:
     void update_signal();
     void theme_signal();
     void search_signal();
+    // The Write Run Context Files check mark changed.
+    void context_files_signal(bool on);
 
 private:
     QUrl m_manualPage;

@@ -2,6 +2,7 @@
 
 #include "KelvraDeviceFinder/UnitSearch.h"
 #include "models/UnitClaims.h"
+#include "vantorix/SerialNumber.h"
 #include "views/ToolBarView.h"
 
 #include <QAction>
@@ -40,7 +41,19 @@ ToolBarPresenter::ToolBarPresenter(ToolBarView* view, const finder::KelvraDevice
 
 QString ToolBarPresenter::entryText(int board_number, const QString& address)
 {
-    return QStringLiteral("R4417-%1 (%2)").arg(board_number).arg(address);
+    return QStringLiteral("%1 (%2)").arg(vantorix::serialText(board_number), address);
+}
+
+QString ToolBarPresenter::entryTip(const QString& serialNumber, const QString& address)
+{
+    return tr("Serial number %1, at %2").arg(serialNumber, address);
+}
+
+void ToolBarPresenter::showConnectedUnit(const QString& serialNumber, const QString& address)
+{
+    const QString tip = tr("Connected to %1").arg(entryTip(serialNumber, address));
+    m_view->address_box->setToolTip(tip);
+    m_view->address_box->setStatusTip(tip);
 }
 
 QString ToolBarPresenter::addressOf(const QString& entry)
@@ -105,6 +118,8 @@ void ToolBarPresenter::showUnits(const finder::UnitMap& units)
     m_view->address_box->clear();
     for (const auto& [board_number, address] : units) {
         m_view->address_box->addItem(entryText(board_number, address));
+        m_view->address_box->setItemData(m_view->address_box->count() - 1,
+                                         entryTip(vantorix::serialText(board_number), address), Qt::ToolTipRole);
     }
     if (m_view->address_box->count() > 0) {
         m_view->address_box->setCurrentIndex(0);
@@ -149,6 +164,9 @@ void ToolBarPresenter::followSession(models::UnitSession::State state)
     if (state == State::Closed) {
         m_view->smuConnected(false);
         m_view->connect_action->setChecked(false);
+        // The list names units found; none is connected.
+        m_view->address_box->setToolTip({});
+        m_view->address_box->setStatusTip({});
         showClaims();
     } else if (state == State::Idle || state == State::Measuring) {
         // Also when the unit was opened later than the click (after the last loop ended):

@@ -56,6 +56,10 @@ public:
 
     // "R4417-7 (COM3)" for board number 7 at COM3, and back.
     static QString entryText(int board_number, const QString& address);
+    // The entry's tip: "Serial number R4417-7, at COM3".
+    static QString entryTip(const QString& serialNumber, const QString& address);
+    // The unit list's tip names the unit the session connected to.
+    void showConnectedUnit(const QString& serialNumber, const QString& address);
     static QString addressOf(const QString& entry);
     // What the empty address list shows while a search runs.
     static QString searchingText();

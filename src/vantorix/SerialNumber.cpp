@@ -56,4 +56,14 @@ SerialNumber decodeSerial(const QString& reply)
     throw util::NumberConversionError(QStringLiteral("The serial number '%1' is not a hexadecimal number").arg(text));
 }
 
+QString SerialNumber::text() const
+{
+    return serialText(board_number);
+}
+
+QString serialText(int board_number)
+{
+    return QStringLiteral("R4417-%1").arg(board_number);
+}
+
 }  // namespace vantorix

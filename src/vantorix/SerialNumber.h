@@ -21,7 +21,14 @@ struct SerialNumber {
 
     static SerialNumber fromValue(std::uint64_t value);
     std::uint64_t value() const;
+    // serialText(board_number).
+    QString text() const;
 };
+
+// The unit's serial number as every front end spells it, the tool bar, the status bar,
+// the command line, Python and the files' context alike: "R4417-" and the board number,
+// "R4417-1234".
+QString serialText(int board_number);
 
 // Decodes the unit's reply to "serial": hexadecimal digits in either case, surrounding
 // white space allowed. Fails with util::NumberConversionError otherwise (an empty reply

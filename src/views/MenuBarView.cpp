@@ -27,6 +27,7 @@ void describe(QAction* action, const QString& text, const QString& tip)
 MenuBarView::MenuBarView(QWidget* parent)
     : QMenuBar(parent), file_menu(new QMenu(tr("&File"), this)), view_menu(new QMenu(tr("&View"), this)),
       help_menu(new QMenu(tr("&Help"), this)), new_window_action(new QAction(this)), search_action(new QAction(this)),
+      context_action(new QAction(this)),
       exit_action(new QAction(this)), theme_action(new QAction(this)), manual_action(new QAction(this)),
       update_action(new QAction(this)), start_up_action(new QAction(this)), license_action(new QAction(this)),
       about_action(new QAction(this)), icon_colour(paletteIconColour()), m_drawColour(icons::defaultColour())
@@ -43,6 +44,10 @@ MenuBarView::MenuBarView(QWidget* parent)
                                                         : newWindow);
     describe(search_action, tr("&Search for Source Measure Units"),
              tr("Search for connected Source Measure Units over USB and Ethernet."));
+    describe(context_action, tr("Write Run &Context Files"),
+             tr("Save a NAME.json file beside every data file: the unit, the times and the settings of the run."));
+    context_action->setCheckable(true);
+    context_action->setChecked(true);
     describe(exit_action, tr("E&xit"), tr("Exit application."));
     // Some platforms (Windows, the offscreen one) name no Quit sequence; Ctrl+Q keeps Exit one
     // key press away there too.
@@ -62,6 +67,7 @@ MenuBarView::MenuBarView(QWidget* parent)
 
     file_menu->addAction(new_window_action);
     file_menu->addAction(search_action);
+    file_menu->addAction(context_action);
     file_menu->addSeparator();
     file_menu->addAction(exit_action);
     view_menu->addAction(theme_action);

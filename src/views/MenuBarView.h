@@ -26,6 +26,7 @@ public:
     QMenu* const help_menu;
     QAction* const new_window_action;
     QAction* const search_action;
+    QAction* const context_action;
     QAction* const exit_action;
     QAction* const theme_action;
     QAction* const manual_action;

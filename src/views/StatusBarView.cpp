@@ -8,6 +8,7 @@
 
 StatusBarView::StatusBarView(QWidget* parent, std::chrono::milliseconds clearDelay, QString downloadPage)
     : QStatusBar(parent), update_label(new QLabel(this)), logging_label(new QLabel(tr("Logging: Disabled"), this)),
+      serial_label(new QLabel(tr("Serial number:"), this)), serial_number(new QLabel(QStringLiteral("-"), this)),
       hardware_label(new QLabel(tr("Hardware:"), this)), hardware_version(new QLabel(QStringLiteral("-.-.-"), this)),
       firmware_label(new QLabel(tr("Firmware:"), this)), firmware_version(new QLabel(QStringLiteral("-.-.-"), this)),
       mac_address_label(new QLabel(tr("MAC address:"), this)), mac_address_line(new QLineEdit(this)),
@@ -25,6 +26,9 @@ StatusBarView::StatusBarView(QWidget* parent, std::chrono::milliseconds clearDel
     addPermanentWidget(update_label);
     addPermanentWidget(new SBSeparator(this));
     addPermanentWidget(logging_label);
+    addPermanentWidget(new SBSeparator(this));
+    addPermanentWidget(serial_label);
+    addPermanentWidget(serial_number);
     addPermanentWidget(new SBSeparator(this));
     addPermanentWidget(hardware_label);
     addPermanentWidget(hardware_version);
@@ -48,6 +52,7 @@ void StatusBarView::showMessage(const QString& text)
 
 void StatusBarView::updatePermanentWidgets(const models::SmuInfo& smu_info)
 {
+    serial_number->setText(smu_info.serial_number.isEmpty() ? QStringLiteral("-") : smu_info.serial_number);
     hardware_version->setText(smu_info.hardware);
     firmware_version->setText(smu_info.firmware);
     mac_address_line->setText(smu_info.mac_address);

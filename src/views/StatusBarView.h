@@ -12,7 +12,8 @@ class QLabel;
 class QLineEdit;
 
 // The main window's status bar: messages and status tips on the left; the update check's
-// result, the logging state and the connected unit's versions and MAC address on the right.
+// result, the logging state and the connected unit's serial number, versions and MAC
+// address on the right.
 // It has no presenter. GUI thread only.
 class StatusBarView : public QStatusBar {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
 
     QLabel* const update_label;
     QLabel* const logging_label;
+    QLabel* const serial_label;
+    QLabel* const serial_number;
     QLabel* const hardware_label;
     QLabel* const hardware_version;
     QLabel* const firmware_label;

@@ -145,7 +145,10 @@ private slots:
         QCOMPARE(status->hardware_version->text(), QStringLiteral("1.2.0"));
         QCOMPARE(status->firmware_version->text(), QStringLiteral("2.4.1"));
         QCOMPARE(status->mac_address_line->text(), QStringLiteral("00:1A:2B:3C:4D:5E"));
+        // One spelling of the serial number: the entry's, in the status bar and the list's tip.
+        QCOMPARE(status->serial_number->text(), QStringLiteral("R4417-7"));
         const ToolBarView* bar = window->toolBarView();
+        QCOMPARE(bar->address_box->toolTip(), QStringLiteral("Connected to Serial number R4417-7, at 127.0.0.63"));
         QCOMPARE(bar->fan_action->isChecked(), fanMode);
         QCOMPARE(bar->led_action->isChecked(), !darkMode);
         QCOMPARE(bar->shutter_action->isChecked(), shutter);

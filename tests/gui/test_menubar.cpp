@@ -118,7 +118,10 @@ private slots:
         };
         MenuBarView& v = menu.view;
         QCOMPARE(titles[0]->menu(), v.file_menu);
-        QCOMPARE(layout(v.file_menu), (QList<QAction*>{v.new_window_action, v.search_action, nullptr, v.exit_action}));
+        QCOMPARE(layout(v.file_menu),
+                 (QList<QAction*>{v.new_window_action, v.search_action, v.context_action, nullptr, v.exit_action}));
+        QVERIFY(v.context_action->isCheckable());
+        QVERIFY(v.context_action->isChecked());
         QCOMPARE(layout(v.view_menu), (QList<QAction*>{v.theme_action}));
         QCOMPARE(layout(v.help_menu), (QList<QAction*>{v.manual_action, nullptr, v.update_action, v.start_up_action,
                                                        nullptr, v.license_action, v.about_action}));
@@ -141,6 +144,10 @@ private slots:
         QTest::newRow("search") << "search"
                                 << "&Search for Source Measure Units"
                                 << "Search for connected Source Measure Units over USB and Ethernet.";
+        QTest::newRow("context files")
+            << "context"
+            << "Write Run &Context Files"
+            << "Save a NAME.json file beside every data file: the unit, the times and the settings of the run.";
         QTest::newRow("exit") << "exit"
                               << "E&xit"
                               << "Exit application.";
@@ -177,7 +184,8 @@ private slots:
                                                {"update", menu.view.update_action},
                                                {"start_up", menu.view.start_up_action},
                                                {"license", menu.view.license_action},
-                                               {"about", menu.view.about_action}};
+                                               {"about", menu.view.about_action},
+                                               {"context", menu.view.context_action}};
         QAction* action = actions.value(entry);
         QCOMPARE(action->text(), text);
         QCOMPARE(action->statusTip(), tip);
@@ -264,6 +272,34 @@ private slots:
         }
         QCOMPARE(settings->value("presenters.MenuBarPresenter/update_on_startup").toInt(), 0);
         QVERIFY(settings->group().isEmpty());
+    }
+
+    // On unless the user switched it off, and kept between runs like the other settings.
+    void contextFilesSettingRoundTrip_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("never stored") << QVariant() << true;
+        QTest::newRow("off") << QVariant(0) << false;
+        QTest::newRow("on") << QVariant(1) << true;
+        QTest::newRow("unreadable") << QVariant(QStringLiteral("maybe")) << true;
+    }
+    void contextFilesSettingRoundTrip()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        auto settings = store(QStringLiteral("context-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        if (stored.isValid()) {
+            settings->setValue("presenters.MenuBarPresenter/write_context_files", stored);
+        }
+        Menu menu;
+        QSignalSpy changed(&menu.presenter, &MenuBarPresenter::context_files_signal);
+        menu.presenter.readConfig(*settings);
+        QCOMPARE(menu.presenter.getWriteContextFiles(), on);
+        menu.view.context_action->trigger();
+        QCOMPARE(changed.last().at(0).toBool(), !on);
+        menu.presenter.writeConfig(*settings);
+        QCOMPARE(settings->value("presenters.MenuBarPresenter/write_context_files").toInt(), on ? 0 : 1);
     }
 
     void unreadableStoredSettingMeansOff()

@@ -46,6 +46,8 @@ private slots:
 
         QCOMPARE(bar->update_label->text(), QString());
         QCOMPARE(bar->logging_label->text(), QStringLiteral("Logging: Disabled"));
+        QCOMPARE(bar->serial_label->text(), QStringLiteral("Serial number:"));
+        QCOMPARE(bar->serial_number->text(), QStringLiteral("-"));
         QCOMPARE(bar->hardware_label->text(), QStringLiteral("Hardware:"));
         QCOMPARE(bar->hardware_version->text(), QStringLiteral("-.-.-"));
         QCOMPARE(bar->firmware_label->text(), QStringLiteral("Firmware:"));
@@ -58,11 +60,12 @@ private slots:
         QCOMPARE(bar->mac_address_line->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
 
         const QList<SBSeparator*> separators = bar->findChildren<SBSeparator*>();
-        QCOMPARE(separators.size(), 4);
+        QCOMPARE(separators.size(), 5);
         QList<QWidget*> expected{bar->update_label, separators[0],          bar->logging_label,
-                                 separators[1],     bar->hardware_label,    bar->hardware_version,
-                                 separators[2],     bar->firmware_label,    bar->firmware_version,
-                                 separators[3],     bar->mac_address_label, bar->mac_address_line};
+                                 separators[1],     bar->serial_label,      bar->serial_number,
+                                 separators[2],     bar->hardware_label,    bar->hardware_version,
+                                 separators[3],     bar->firmware_label,    bar->firmware_version,
+                                 separators[4],     bar->mac_address_label, bar->mac_address_line};
         QList<QWidget*> byPosition = expected;
         std::stable_sort(byPosition.begin(), byPosition.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
         // Separators are found in creation order, which is their order on the bar.
@@ -77,7 +80,8 @@ private slots:
     void showsTheConnectedUnitAsItReportsItself()
     {
         StatusBarView bar;
-        bar.updatePermanentWidgets({"1.2.0", "2.4.1", "00:1A:2B:3C:4D:5E"});
+        bar.updatePermanentWidgets({"1.2.0", "2.4.1", "00:1A:2B:3C:4D:5E", "R4417-1234"});
+        QCOMPARE(bar.serial_number->text(), QStringLiteral("R4417-1234"));
         QCOMPARE(bar.hardware_version->text(), QStringLiteral("1.2.0"));
         QCOMPARE(bar.firmware_version->text(), QStringLiteral("2.4.1"));
         QCOMPARE(bar.mac_address_line->text(), QStringLiteral("00:1A:2B:3C:4D:5E"));

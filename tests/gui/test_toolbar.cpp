@@ -277,6 +277,9 @@ private slots:
         bar.view.search_action->trigger();
         QVERIFY(searched.wait());
         QCOMPARE(entries(bar.view.address_box), (QStringList{"R4417-7 (127.0.0.60)", "R4417-12 (127.0.0.62)"}));
+        // Each entry's tip names the unit by its serial number, as the status bar will.
+        QCOMPARE(bar.view.address_box->itemData(1, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Serial number R4417-12, at 127.0.0.62"));
         QCOMPARE(bar.view.address_box->currentIndex(), 0);
         QVERIFY(bar.view.connect_action->isEnabled());
 

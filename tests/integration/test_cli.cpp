@@ -3,13 +3,19 @@
 #include "support/TestPaths.h"
 #include "support/UnitCommands.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <csignal>
 #include <memory>
@@ -24,6 +30,31 @@ const QString halfBoardAddress = QStringLiteral("127.0.0.56");
 // Nothing listens here.
 const QString deadAddress = QStringLiteral("127.0.0.57");
 
+QJsonObject jsonFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Milliseconds since the epoch of a time the files give; -1 when it is not ISO 8601 with
+// milliseconds and an offset.
+qint64 isoMs(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"));
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return shape.match(text).hasMatch() && moment.isValid() ? moment.toMSecsSinceEpoch() : -1;
+}
+
+// The value after "name " in an `info` line such as "SMU 1: off, voltage 0.0 V, range 1".
+QString infoValue(const QString& line, const QString& name)
+{
+    const qsizetype at = line.indexOf(name + QLatin1Char(' '));
+    return at < 0 ? QString() : line.mid(at + name.size() + 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(','));
+}
+
 }  // namespace
 
 // Runs the built quillon-cli against the simulated unit, as a lab script would.
@@ -34,6 +65,8 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<QProcess> m_cli;
+    // The time zone of the program's runs; empty: the test's own.
+    QString m_timeZone;
 
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
@@ -51,6 +84,9 @@ private:
         environment.insert(QStringLiteral("TMPDIR"), m_dir.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         environment.remove(QStringLiteral("QUILLON_DISCOVERY_ADDRESS"));
+        if (!m_timeZone.isEmpty()) {
+            environment.insert(QStringLiteral("TZ"), m_timeZone);
+        }
         m_cli->setProcessEnvironment(environment);
         m_cli->start(program, arguments);
     }
@@ -86,6 +122,7 @@ private slots:
         }
         m_cli.reset();
         m_sim.reset();
+        m_timeZone.clear();
     }
 
     void helpAndVersion()
@@ -153,6 +190,8 @@ private slots:
         QCOMPARE(runCli({"info", unitAddress}), 0);
         const QStringList info = out().split(QLatin1Char('\n'));
         QVERIFY(info.contains(QStringLiteral("Board type: full")));
+        // The one spelling of the unit's serial number, as 'list' and the window give it.
+        QVERIFY(info.contains(QStringLiteral("Serial number: R4417-77")));
         QVERIFY(info.contains(QStringLiteral("Firmware: 2.4.1")));
         QVERIFY(info.contains(
             QStringLiteral("SMU 1: off, voltage 0.0 V, range 1, osr 5, voltage limit 10.0 V, current limit 0.225 A")));
@@ -179,11 +218,13 @@ private slots:
                  0);
         const QStringList lines = fileLines(file);
         QCOMPARE(lines.size(), 6);
-        QCOMPARE(lines.first(), QStringLiteral("Timestamp,SMU 1 Voltage (V),SMU 1 Current (A),SMU 2 Voltage (V),"
-                                               "SMU 2 Current (A),Vsense 1 Voltage (V),Vsense 2 Voltage (V)"));
+        QCOMPARE(lines.first(), QStringLiteral("Timestamp,Elapsed (s),SMU 1 Voltage (V),SMU 1 Current (A),"
+                                               "SMU 2 Voltage (V),SMU 2 Current (A),Vsense 1 Voltage (V),"
+                                               "Vsense 2 Voltage (V),Status"));
         const QStringList sample = lines.at(1).split(QLatin1Char(','));
-        QCOMPARE(sample.size(), 7);
-        QCOMPARE(sample.mid(1), (QStringList{"1.5", "0.0015", "0.0", "0.0", "1.5", "0.0"}));
+        QCOMPARE(sample.size(), 9);
+        // The channels that were off are empty cells, not readings of 0.
+        QCOMPARE(sample.mid(2), (QStringList{"1.5", "0.0015", "", "", "1.5", "", ""}));
 
         QTRY_COMPARE(m_sim->lastCommands(3),
                      (QStringList{"smu1 set enabled False", "vsense1 set enabled False", "vsense2 set enabled False"}));
@@ -191,6 +232,203 @@ private slots:
         QVERIFY(log.indexOf(QStringLiteral("smu1 set voltage 1.5")) <
                 log.indexOf(QStringLiteral("smu1 set enabled True")));
         QVERIFY(err().contains(QLatin1String("5 samples recorded.")));
+    }
+
+    // A file a scientist can trust: each row's moment to the millisecond with its UTC
+    // offset, the seconds since the run began, and beside it what made the data.
+    void measureGivesTimesAndTheRunsContext()
+    {
+        QVERIFY(startUnit(unitAddress, {QStringLiteral("--board-number"), QStringLiteral("77")}));
+        m_timeZone = QStringLiteral("Europe/Berlin");
+        const QString file = path("context.csv");
+        QCOMPARE(runCli({"measure", unitAddress, "--channels", "smu1,vsense1", "--count", "5", "--smu1-voltage", "1.5",
+                         "--smu1-range", "2", "--smu1-ilimit", "0.01", "--output", file}),
+                 0);
+        const QStringList log = m_sim->commandLog();
+        const QJsonObject context = jsonFile(file + QStringLiteral(".json"));
+        QVERIFY2(!context.isEmpty(), "no context file");
+        const qint64 start = isoMs(context.value("start").toString());
+        const qint64 end = isoMs(context.value("end").toString());
+        QVERIFY(start > 0 && end >= start);
+        QVERIFY(context.value("complete").toBool());
+
+        const QTimeZone berlin("Europe/Berlin");
+        const QStringList lines = fileLines(file);
+        QCOMPARE(lines.size(), 6);
+        qint64 previous = start;
+        for (const QString& line : lines.mid(1)) {
+            const QStringList cells = line.split(QLatin1Char(','));
+            const qint64 moment = isoMs(cells.at(0));
+            QVERIFY2(moment >= previous && moment <= end, qPrintable(line));
+            // The wall clock of the lab, with its offset.
+            const QDateTime taken = QDateTime::fromString(cells.at(0), Qt::ISODateWithMs);
+            QCOMPARE(taken.offsetFromUtc(), berlin.offsetFromUtc(taken));
+            QCOMPARE(qRound64(cells.at(1).toDouble() * 1000.0), moment - start);
+            previous = moment;
+        }
+
+        // Who measured: the one spelling of the serial number, and what `info` says.
+        QCOMPARE(runCli({"info", unitAddress}), 0);
+        const QStringList info = out().split(QLatin1Char('\n'));
+        const auto infoLine = [&info](const char* prefix) {
+            for (const QString& line : info) {
+                if (line.startsWith(QLatin1String(prefix))) {
+                    return line;
+                }
+            }
+            return QString();
+        };
+        const QJsonObject unit = context.value("unit").toObject();
+        QCOMPARE(unit.value("serial_number").toString(), QStringLiteral("R4417-77"));
+        QCOMPARE(QStringLiteral("MAC address: ") + unit.value("mac_address").toString(), infoLine("MAC address: "));
+        QCOMPARE(QStringLiteral("Firmware: ") + unit.value("firmware").toString(), infoLine("Firmware: "));
+        QCOMPARE(unit.value("address").toString(), unitAddress);
+        QCOMPARE(unit.value("port").toInt(), 8888);
+        QCOMPARE(context.value("program").toObject().value("version").toString(), QStringLiteral("2.0.2"));
+
+        // With which settings: those the run sent, as the unit heard them, and the rest as
+        // the unit has them.
+        const QJsonObject smu1 = context.value("channels").toObject().value("smu1").toObject();
+        QVERIFY(log.contains(QStringLiteral("smu1 set voltage 1.5")));
+        QCOMPARE(smu1.value("voltage").toDouble(), 1.5);
+        QVERIFY(log.contains(QStringLiteral("smu1 set range 2")));
+        QCOMPARE(smu1.value("current_range").toInt(), 2);
+        QCOMPARE(smu1.value("full_scale_current").toDouble(), 0.02);
+        QCOMPARE(log.lastIndexOf(QRegularExpression(QStringLiteral("smu1 set limiti .*"))),
+                 log.indexOf(QStringLiteral("smu1 set limiti 0.01")));
+        QCOMPARE(smu1.value("current_limit").toDouble(), 0.01);
+        QVERIFY(smu1.value("enabled").toBool());
+        const QString smuInfo = infoLine("SMU 1: ");
+        QCOMPARE(smu1.value("voltage_limit").toDouble(), infoValue(smuInfo, QStringLiteral("limit")).toDouble());
+        QCOMPARE(smu1.value("osr").toInt(), infoValue(smuInfo, QStringLiteral("osr")).toInt());
+        const QJsonObject channels = context.value("channels").toObject();
+        QVERIFY(channels.value("vsense1").toObject().value("enabled").toBool());
+        QCOMPARE(channels.value("vsense1").toObject().value("osr").toInt(),
+                 infoValue(infoLine("Vsense 1: "), QStringLiteral("osr")).toInt());
+        QCOMPARE(channels.value("smu2").toObject().value("enabled").toBool(true), false);
+
+        QCOMPARE(runCli({"measure", unitAddress, "--count", "2", "--no-context", "--output", path("bare.csv")}), 0);
+        QCOMPARE(fileLines(path("bare.csv")).size(), 3);
+        QVERIFY(!QFileInfo::exists(path("bare.csv.json")));
+    }
+
+    // A trip ends nothing but the channel: its row says so, the other channel goes on, and
+    // the context file has the switch-off with its time.
+    void aTripIsMarkedInItsRowAndInTheContext()
+    {
+        QVERIFY(startUnit(unitAddress, {QStringLiteral("--load-smu1"), QStringLiteral("resistor:10")}));
+        const QString file = path("tripped.csv");
+        QCOMPARE(runCli({"measure", unitAddress, "--channels", "smu1,vsense1", "--smu1-voltage", "2", "--smu1-ilimit",
+                         "0.001", "--count", "4", "--output", file}),
+                 5);
+        const QStringList lines = fileLines(file);
+        QCOMPARE(lines.size(), 5);
+        const QStringList tripRow = lines.at(1).split(QLatin1Char(','));
+        QCOMPARE(tripRow.mid(2, 2), (QStringList{"", ""}));
+        QCOMPARE(tripRow.last(), QStringLiteral("SMU 1 limit tripped (switched off)"));
+        for (const QString& line : lines.mid(1)) {
+            QVERIFY2(!line.split(QLatin1Char(',')).at(6).isEmpty(), qPrintable(line));  // Vsense 1 measured
+        }
+        for (const QString& line : lines.mid(2)) {
+            QVERIFY2(line.endsWith(QLatin1Char(',')), qPrintable(line));  // no status after the trip
+        }
+        const QJsonObject context = jsonFile(file + QStringLiteral(".json"));
+        bool switchedOff = false;
+        for (const QJsonValue& change : context.value("changes").toArray()) {
+            const QJsonObject entry = change.toObject();
+            if (entry.value("setting").toString() == QLatin1String("smu1.enabled") && !entry.value("value").toBool()) {
+                const qint64 moment = isoMs(entry.value("time").toString());
+                QVERIFY(moment >= isoMs(context.value("start").toString()));
+                QVERIFY(moment <= isoMs(context.value("end").toString()));
+                switchedOff = true;
+                break;
+            }
+        }
+        QVERIFY(switchedOff);
+    }
+
+    // The context file is the data's companion, never their price.
+    void aContextFileThatCannotBeWrittenLeavesTheDataAndSaysSo()
+    {
+        QVERIFY(startUnit());
+        const QString file = path("companion.csv");
+        QFile::remove(file);
+        QDir().rmdir(file + QStringLiteral(".json"));
+        QVERIFY(QDir().mkdir(file + QStringLiteral(".json")));
+        QCOMPARE(runCli({"measure", unitAddress, "--count", "3", "--output", file}), 0);
+        QCOMPARE(fileLines(file).size(), 4);
+        QVERIFY(QFileInfo(file + QStringLiteral(".json")).isDir());
+        const QString messages = err();
+        QVERIFY2(messages.contains(
+                     QStringLiteral("the data are in %1, but its context file could not be written").arg(file)),
+                 qPrintable(messages));
+        QCOMPARE(messages.count(QLatin1String("context file could not be written")), 1);
+    }
+
+    void ivLongLayoutHasOneRowPerPoint_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("a single sweep") << QStringList{"--label", "Dark"}
+                                        << "Curve,Label,Secondary Voltage (V),Voltage (V),Current (A)"
+                                        << QStringList{"1,Dark,,0.0,0.0", "1,Dark,,0.5,0.0005"};
+        QTest::newRow("a family with the secondary current")
+            << QStringList{"--secondary-start", "0",   "--secondary-end",    "0.5",
+                           "--secondary-step",  "0.5", "--secondary-current"}
+            << "Curve,Label,Secondary Voltage (V),Voltage (V),Current (A),Secondary Current (A)"
+            << QStringList{"1,Measurement 1 (V2 = 0.000 V),0.0,0.0,0.0,0.0",
+                           "1,Measurement 1 (V2 = 0.000 V),0.0,0.5,0.0005,0.0",
+                           "2,Measurement 2 (V2 = 0.500 V),0.5,0.0,0.0,0.0005",
+                           "2,Measurement 2 (V2 = 0.500 V),0.5,0.5,0.0005,0.0005"};
+    }
+    void ivLongLayoutHasOneRowPerPoint()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, header);
+        QFETCH(QStringList, rows);
+        QVERIFY(startUnit());
+        const QString file = path("long.csv");
+        QCOMPARE(runCli(QStringList{"iv", unitAddress, "--start", "0", "--end", "0.5", "--step", "0.5", "--range", "2",
+                                    "--settle", "0.01", "--layout", "long", "--output", file} +
+                        extra),
+                 0);
+        QCOMPARE(fileLines(file), QStringList{header} + rows);
+
+        // The context holds the whole plan and says where each curve is.
+        const QStringList log = m_sim->commandLog();
+        const QJsonObject context = jsonFile(file + QStringLiteral(".json"));
+        const QJsonObject sweep = context.value("sweeps").toArray().at(0).toObject();
+        QCOMPARE(sweep.value("source").toString(), QStringLiteral("smu1"));
+        QCOMPARE(sweep.value("start_voltage").toDouble(), 0.0);
+        QCOMPARE(sweep.value("end_voltage").toDouble(), 0.5);
+        QCOMPARE(sweep.value("step_voltage").toDouble(), 0.5);
+        QCOMPARE(sweep.value("settle_time").toDouble(), 0.01);
+        QCOMPARE(sweep.value("hysteresis").toBool(true), false);
+        QCOMPARE(sweep.value("current_range").toInt(), 2);
+        const QJsonObject smu1 = sweep.value("channels").toObject().value("smu1").toObject();
+        QVERIFY(log.contains(QStringLiteral("smu1 set range 2")));
+        QCOMPARE(smu1.value("current_range").toInt(), 2);
+        QVERIFY(log.contains(QStringLiteral("smu1 set osr 5")));
+        QCOMPARE(smu1.value("osr").toInt(), 5);
+        QVERIFY(smu1.value("enabled").toBool());
+        QCOMPARE(sweep.value("unit").toObject().value("address").toString(), unitAddress);
+        const QJsonArray curves = context.value("curves").toArray();
+        QCOMPARE(curves.size(), rows.size() / 2);
+        for (qsizetype c = 0; c < curves.size(); ++c) {
+            const QJsonObject curve = curves.at(c).toObject();
+            QCOMPARE(curve.value("number").toInt(), c + 1);
+            QCOMPARE(curve.value("label").toString(), rows.at(2 * c).section(QLatin1Char(','), 1, 1));
+            const QString secondary = rows.at(2 * c).section(QLatin1Char(','), 2, 2);
+            QCOMPARE(curve.value("secondary_voltage").isNull(), secondary.isEmpty());
+            if (!secondary.isEmpty()) {
+                QCOMPARE(curve.value("secondary_voltage").toDouble(), secondary.toDouble());
+                QVERIFY(log.contains(QStringLiteral("smu2 set voltage ") + secondary));
+            }
+            QVERIFY(curve.value("columns").isNull());
+        }
+        QVERIFY(isoMs(sweep.value("start").toString()) <= isoMs(sweep.value("end").toString()));
     }
 
     void aSignalDuringMeasureSwitchesOffAndKeepsTheSamples_data()
@@ -215,7 +453,7 @@ private slots:
 
         QTRY_COMPARE(m_sim->lastCommands(4), unitcommands::ALL_CHANNELS_OFF);
         const QStringList lines = fileLines(file);
-        QVERIFY(lines.first().startsWith(QLatin1String("Timestamp\tSMU 1 Voltage (V)")));
+        QVERIFY(lines.first().startsWith(QLatin1String("Timestamp\tElapsed (s)\tSMU 1 Voltage (V)")));
         QVERIFY(err().contains(QStringLiteral("%1 samples recorded.").arg(lines.size() - 1)));
     }
 
@@ -299,7 +537,7 @@ private slots:
         const QStringList lines = fileLines(file);
         QVERIFY(lines.size() >= 2);
         for (const QString& line : lines) {
-            QCOMPARE(line.count(QLatin1Char(',')), 6);
+            QCOMPARE(line.count(QLatin1Char(',')), 8);
         }
         QTRY_VERIFY2(m_sim->commandLog().contains(QStringLiteral("smu1 set enabled False")),
                      qPrintable(m_sim->commandLog().join(QLatin1Char('|'))));
@@ -341,7 +579,8 @@ private slots:
         QVERIFY(err().contains(QLatin1String("SMU 1 exceeded its limit and was switched off")));
         const QStringList lines = out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(1).section(QLatin1Char(','), 1), QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0"));
+        // The pass that found the trip measured nothing, and says so.
+        QCOMPARE(lines.at(1).section(QLatin1Char(','), 2), QStringLiteral(",,,,,,SMU 1 limit tripped (switched off)"));
     }
 
     void ivWritesTheCurveInTheIvTabsLayout_data()
@@ -469,7 +708,8 @@ private slots:
         // gets no reply.
         QVERIFY(startUnit(unitAddress, {QStringLiteral("--drop-after"), QStringLiteral("14")}));
         const QString file = path("failed.csv");
-        QCOMPARE(runCli({"iv", unitAddress, "--range", "1", "--output", file}), 3);
+        // Without the context file's reads, which would come first.
+        QCOMPARE(runCli({"iv", unitAddress, "--range", "1", "--no-context", "--output", file}), 3);
         QCOMPARE(fileLines(file).size(), 2);
         QVERIFY(err().contains(QLatin1String("The 1 points measured before the failure were written.")));
         QTRY_COMPARE(m_sim->lastCommands(3),
@@ -487,8 +727,8 @@ private slots:
                                           << "Measurement 1 Voltage (V),Measurement 1 Current (A)\n0.0,0.0\n";
         QTest::newRow("iv, cut mid-number") << QStringList{"iv", "--end", "0.2", "--step", "0.1"} << 60
                                             << "Measurement 1 Voltage (V),Measurement 1 Current (A)\n0.0,0.0\n";
-        QTest::newRow("measure, header and first row")
-            << QStringList{"measure", "--count", "3"} << 100 << "Timestamp,SMU 1 Voltage (V),SMU 1 Current (A)";
+        QTest::newRow("measure, header and first row") << QStringList{"measure", "--count", "3"} << 100
+                                                       << "Timestamp,Elapsed (s),SMU 1 Voltage (V),SMU 1 Current (A)";
     }
     void aSaveThatDoesNotFitKeepsTheOldFile()
     {
@@ -539,7 +779,8 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("yesterday's run\n");
         old.close();
-        QCOMPARE(runCli({"measure", address, "--output", file}), 3);
+        // Without the context file's reads, which would come first.
+        QCOMPARE(runCli({"measure", address, "--no-context", "--output", file}), 3);
         QVERIFY(m_sim->commandLog().contains(QStringLiteral("smu1 set enabled True")));
         QCOMPARE(fileLines(file), QStringList{"yesterday's run"});
         QVERIFY(err().contains(QLatin1String("0 samples recorded.")));
@@ -568,7 +809,7 @@ private slots:
         const QByteArray bytes = written.readAll();
         QVERIFY2(bytes.endsWith('\n'), bytes.right(40).constData());
         for (const QString& line : fileLines(file)) {
-            QCOMPARE(line.count(QLatin1Char(',')), 6);
+            QCOMPARE(line.count(QLatin1Char(',')), 8);
         }
         QVERIFY2(err().contains(QLatin1String("cannot write to standard output: File too large")), qPrintable(err()));
         QTRY_COMPARE(m_sim->lastCommands(4), unitcommands::ALL_CHANNELS_OFF);

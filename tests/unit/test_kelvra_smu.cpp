@@ -3,6 +3,7 @@
 #include "models/BoardType.h"
 #include "models/ConnectionRule.h"
 #include "models/KelvraSMU.h"
+#include "models/RunRecorder.h"
 #include "support/TestHelpers.h"
 #include "util/Failures.h"
 #include "vantorix/CommandRecorder.h"
@@ -409,6 +410,72 @@ private slots:
         QCOMPARE(properties.vs2.enabled, false);
         // The unit's own versions stay those read at construction.
         QCOMPARE(unit->firmware(), util::Version::parse(firmware));
+        // Named as every front end names it, and the journal knows what was read.
+        QCOMPARE(properties.smu_info.serial_number, QStringLiteral("R4417-1234"));
+        const models::SettingValues known = unit->journal().values();
+        QCOMPARE(known.value("smu1.voltage").toDouble(), 1.5);
+        QCOMPARE(known.value("smu1.i_range").toInt(), 3);
+        QCOMPARE(known.value("smu2.voltage").toDouble(), -1.0);
+        QCOMPARE(known.value("vsense2.osr").toInt(), 9);
+        QCOMPARE(known.value("smu1.enabled").toBool(), true);
+        QCOMPARE(known.value("unit.fan_mode").toBool(), true);
+        const models::UnitIdentity identity = models::identityOf(*unit);
+        QCOMPARE(identity.serial_number, QStringLiteral("R4417-1234"));
+        QCOMPARE(identity.mac_address, QStringLiteral("00:1a:2b:3c:4d:5e"));
+        QCOMPARE(identity.address, QStringLiteral("COM3"));
+        QCOMPARE(identity.port, 0);
+    }
+
+    // A context file reads only what nobody has read or written yet.
+    void completeContextAsksOnlyForWhatIsNotKnown()
+    {
+        auto recorder = scriptedUnit();
+        recorder->setReply("eth0 mac", "00:1a:2b:3c:4d:5e\n");
+        for (const char* read : {"voltage", "range", "osr", "limitv", "limiti"}) {
+            recorder->setReply(QStringLiteral("smu1 get ") + QLatin1String(read), "1\n");
+        }
+        recorder->setReply("vsense1 get osr", "5\n");
+        auto unit = connectTo(recorder);
+        models::completeContext(*unit, {QStringLiteral("smu1"), QStringLiteral("vsense1")});
+        QCOMPARE(recorder->commands(), (QStringList{"eth0 mac", "smu1 get voltage", "smu1 get range", "smu1 get osr",
+                                                    "smu1 get limitv", "smu1 get limiti", "vsense1 get osr"}));
+        recorder->clearRecord();
+        models::completeContext(*unit, {QStringLiteral("smu1"), QStringLiteral("vsense1")});
+        QCOMPARE(recorder->commands(), QStringList{});
+    }
+
+    // What a sweep measured with: the first value it gave each setting, with the outputs
+    // on, though a loop switched them off as it handed the unit over and the sweep switches
+    // them off at its end.
+    void aSweepsRecordHoldsWhatItBeganWith()
+    {
+        auto recorder = scriptedUnit();
+        recorder->setReply("smu1 get enabled", "1\n");
+        auto unit = connectTo(recorder);
+        unit->smu1().setVoltageLimit(4.0);
+        models::SweepRecorder sweep(*unit, models::IVCurveSettings{});
+        unit->smu1().setEnabled(false);
+        unit->smu1().setIRange(2);
+        unit->smu1().setOsr(3);
+        unit->smu1().setVoltage(-0.5);
+        unit->smu1().setEnabled(true);
+        unit->smu1().setVoltage(0.0);
+        unit->smu1().setIRange(3);
+        unit->smu1().setVoltage(0.5);
+        unit->smu1().setEnabled(false);
+        unit->smu1().setVoltage(0.0);
+        sweep.finish();
+        unit->smu1().setVoltage(9.0);
+        const models::SweepRecord record = sweep.record();
+        QVERIFY(record.end_ms >= record.start_ms);
+        QCOMPARE(record.settings.value("smu1.enabled").toBool(), true);
+        QCOMPARE(record.settings.value("smu1.voltage").toDouble(), -0.5);
+        QCOMPARE(record.settings.value("smu1.i_range").toInt(), 2);
+        QCOMPARE(record.settings.value("smu1.full_scale_current").toDouble(), 0.02);
+        QCOMPARE(record.settings.value("smu1.i_limit").toDouble(), 0.0225);
+        QCOMPARE(record.settings.value("smu1.osr").toInt(), 3);
+        QCOMPARE(record.settings.value("smu1.v_limit").toDouble(), 4.0);
+        QCOMPARE(record.unit.serial_number, QStringLiteral("R4417-1234"));
     }
 
     void getPropertiesUsesVersionFallback()

@@ -10,6 +10,8 @@ struct SmuInfo {
     QString hardware;
     QString firmware;
     QString mac_address;
+    // "R4417-1234" (vantorix::serialText), read when the unit was opened.
+    QString serial_number{};
 
     bool operator==(const SmuInfo& other) const = default;
 };
