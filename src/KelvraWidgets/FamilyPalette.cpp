@@ -112,10 +112,19 @@ QColor FamilyPalette::colour(int index, int count, const QString& theme)
     }
     const int place = std::clamp(index, 0, count - 1);
     if (count <= DISTINCT_COLOURS) {
-        // Spread over the whole palette: the first and last curves take its ends, and no two
-        // neighbours come closer than one of its steps.
-        const double spread = static_cast<double>(place) * (DISTINCT_COLOURS - 1) / (count - 1);
-        return colours.at(static_cast<int>(std::lround(spread)));
+        // Spread over the whole palette, its ends always taken; where a family must take two
+        // neighbours of the palette, they are the pair that stands furthest apart in both
+        // themes (the last two).
+        static const std::array<std::array<int, DISTINCT_COLOURS>, DISTINCT_COLOURS + 1> spreads = {{
+            {},
+            {0},
+            {0, 5},
+            {0, 3, 5},
+            {0, 2, 4, 5},
+            {0, 2, 3, 4, 5},
+            {0, 1, 2, 3, 4, 5},
+        }};
+        return colours.at(spreads[static_cast<size_t>(count)][static_cast<size_t>(place)]);
     }
     return along(colours, static_cast<double>(place) / (count - 1));
 }

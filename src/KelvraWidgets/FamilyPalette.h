@@ -14,8 +14,8 @@
 // enough for the dark one with room left for six steps.
 //
 // A family of up to DISTINCT_COLOURS curves takes palette colours spread over the whole
-// range; a larger one takes colours evenly along the same path, still in order but closer
-// than the palette's steps.
+// range, first and last always among them; a larger one takes colours evenly along the same
+// path, still in order but closer than the palette's steps.
 class FamilyPalette {
 public:
     static constexpr int DISTINCT_COLOURS = 6;
