@@ -1,5 +1,6 @@
 #include "LoopStream.h"
 
+#include "InterpreterExit.h"
 #include "InterruptCheck.h"
 #include "PythonErrors.h"
 #include "PythonTypes.h"
@@ -44,7 +45,7 @@ LoopStream::LoopStream(std::shared_ptr<UnitState> unit, double interval, std::op
                                   .toStdString());
     }
     {
-        const py::gil_scoped_release released;
+        const LockReleased released;
         m_unit->session().startMeasuring();
     }
     m_start = std::chrono::steady_clock::now();
@@ -114,9 +115,13 @@ py::object LoopStream::next()
     models::BlockingSession& session = m_unit->session();
     try {
         while (true) {
+            if (interpreterExiting()) {
+                // The exit hook has closed the unit: the stream just ends.
+                break;
+            }
             std::optional<models::LoopEvent> event;
             {
-                const py::gil_scoped_release released;
+                const LockReleased released;
                 event = session.nextLoopEvent(SIGNAL_SLICE);
             }
             checkSignals();

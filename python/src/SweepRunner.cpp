@@ -1,5 +1,6 @@
 #include "SweepRunner.h"
 
+#include "InterpreterExit.h"
 #include "PythonErrors.h"
 #include "models/RunRecorder.h"
 #include "models/UnitReplies.h"
@@ -79,12 +80,15 @@ py::object SweepRunner::run()
     qsizetype reported = 0;
     std::exception_ptr ended;
     {
-        const py::gil_scoped_release released;
+        const LockReleased released;
         try {
             models::talkingToUnit([&] {
                 return m_unit->session().sweep(
                     job,
                     [&](const models::IVCurveUpdate& update) {
+                        if (interpreterExiting()) {
+                            return;
+                        }
                         const py::gil_scoped_acquire held;
                         report(job, update, reported);
                     },
@@ -98,8 +102,10 @@ py::object SweepRunner::run()
         }
     }
     recorder.finish();
-    if (!ended) {
-        return result(job, job.complete() && !job.stopRequested(), recorder.record());
+    if (!ended || interpreterExiting()) {
+        // At exit the hook has stopped the sweep: its thread gets what was measured, and
+        // nothing is raised that only a traceback at exit would show.
+        return result(job, !ended && job.complete() && !job.stopRequested(), recorder.record());
     }
     // Ctrl+C, SIGTERM, a lost unit: the points are not lost with it.
     const py::object measured = result(job, false, recorder.record());

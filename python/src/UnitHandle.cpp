@@ -1,5 +1,6 @@
 #include "UnitHandle.h"
 
+#include "KelvraDeviceFinder/BackgroundSearch.h"
 #include "KelvraDeviceFinder/SearchRequest.h"
 #include "PythonErrors.h"
 #include "PythonTypes.h"
@@ -14,7 +15,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace py = pybind11;
@@ -53,6 +56,10 @@ void requireFitted(const UnitState& state, const char* channel)
     }
 }
 
+// How long the exit hook waits for other threads' calls to come back once their units are
+// closed: a sweep's point ends within the unit's reply time.
+constexpr std::chrono::milliseconds EXIT_WAIT_BOUND{5000};
+
 // The units opened and not yet gone, for closeEveryUnit().
 std::mutex openUnitsMutex;
 std::vector<std::weak_ptr<UnitState>> openUnits;
@@ -68,6 +75,8 @@ void remember(const std::shared_ptr<UnitState>& state)
 
 void closeEveryUnit()
 {
+    // From here on every wait of another thread ends at its next look and no new one begins.
+    beginInterpreterExit();
     std::vector<std::shared_ptr<UnitState>> live;
     {
         const std::lock_guard lock(openUnitsMutex);
@@ -82,6 +91,10 @@ void closeEveryUnit()
         // A sweep or stream still running in another thread is stopped first.
         static_cast<void>(state->close());
     }
+    // The threads that were waiting take the interpreter lock once more on their way out;
+    // Python must not end them before they have.
+    const py::gil_scoped_release released;
+    static_cast<void>(awaitLockReleasedWaits(EXIT_WAIT_BOUND));
 }
 
 namespace {
@@ -303,13 +316,26 @@ py::list findUnits(const py::object& discoveryAddress, bool networkOnly)
                 QStringLiteral("discovery_address takes IPv4 addresses, not '%1'").arg(given).toStdString());
         }
     }
-    finder::UnitMap units;
+    std::optional<finder::BackgroundSearch> search;
     {
-        const py::gil_scoped_release released;
+        const LockReleased released;
         QSettings store(QString::fromLatin1(util::AppInfo::ORGANISATION),
                         QString::fromLatin1(util::AppInfo::APPLICATION));
-        units = request.run(store);
+        search.emplace(request.finder(store));
     }
+    // Ctrl+C ends the wait at once; the search itself ends before its next probe.
+    while (true) {
+        bool ended = false;
+        {
+            const LockReleased released;
+            ended = search->waitFor(SIGNAL_SLICE);
+        }
+        if (ended) {
+            break;
+        }
+        checkSignals();
+    }
+    const finder::UnitMap units = search->result();
     py::list found;
     for (const auto& [board_number, address] : units) {
         const std::string serial = finder::unitName(board_number).toStdString();

@@ -15,12 +15,16 @@ Q_LOGGING_CATEGORY(lcUnitState, "python.Unit")
 
 UnitState::UnitState(const QString& address) : m_address(address)
 {
-    const py::gil_scoped_release released;
+    const LockReleased released;
     models::talkingToUnit([&] { return m_session.open(address, &UnitState::pythonInterrupted); });
 }
 
 bool UnitState::pythonInterrupted()
 {
+    if (interpreterExiting()) {
+        // The exit hook stops the unit's work; the lock is not ours to take any more.
+        return true;
+    }
     const py::gil_scoped_acquire held;
     checkSignals();
     return false;
@@ -85,7 +89,7 @@ void UnitState::change(const QString& key, std::function<void()> operation, bool
         requireIdle("change a setting");
     }
     LogRelay::flush();
-    const py::gil_scoped_release released;
+    const LockReleased released;
     models::talkingToUnit([&] {
         m_session.apply(models::PendingCall{key, std::move(operation), isSwitch}, &UnitState::pythonInterrupted);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InterpreterExit.h"
 #include "InterruptCheck.h"
 #include "LogRelay.h"
 #include "Pybind.h"
@@ -71,7 +72,7 @@ template <typename Work> auto UnitState::exchange(Work&& work) -> decltype(work(
     requireIdle("talk to the unit");
     // What the libraries logged since the last call goes to Python's logging now.
     LogRelay::flush();
-    const pybind11::gil_scoped_release released;
+    const LockReleased released;
     return models::talkingToUnit([&] {
         if constexpr (std::is_void_v<Result>) {
             m_session.query<bool>(

@@ -193,8 +193,6 @@ def test_a_failed_sweep_keeps_the_points_measured_so_far(start_unit):
     assert curve.voltage[2] == pytest.approx(0.2, abs=1e-3)
 
 
-@pytest.mark.xfail(reason="still aborts at interpreter exit ('terminate called without an active exception')",
-                   strict=True)
 def test_a_script_that_ends_during_a_daemon_sweep_switches_off(sim, python_child):
     child = python_child(f"""
 import threading, time

@@ -3,12 +3,15 @@ simulator's command log, refusals before anything is sent, closing."""
 
 import os
 import pathlib
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
 import quillon
+from conftest import wait_for_line
 
 ADDRESS = "127.0.0.230"
 HALF_ADDRESS = "127.0.0.231"
@@ -289,3 +292,70 @@ except quillon.CommunicationError as failure:
         assert "quillon WARNING models.KelvraSMU: No versions from /dev/ttyQuillonNowhere" in result.stderr
     else:
         assert result.stderr == ""
+
+
+# NaN is true in Python: taken as "on" it would switch an output on that nobody asked for.
+@pytest.mark.parametrize("value", [float("nan"), 0.0, 2, "True", None])
+def test_a_switch_takes_only_true_false_one_or_zero(sim, value):
+    with quillon.open(ADDRESS) as unit:
+        sim.clear()
+        with pytest.raises(TypeError, match=r"^enabled takes True or False \(or 1 and 0\), not "):
+            unit.smu1.enabled = value
+        assert sim.commands() == []
+
+
+def test_a_serial_link_opens_as_a_port_and_its_failures_give_no_command_line_advice(start_unit, tmp_path):
+    link = tmp_path / "ttyP2"
+    start_unit("127.0.0.216", "--serial", str(link), "--serial-baud", "0")
+    with quillon.open(link) as unit:
+        assert unit.info.serial == "R4417-1234"
+    junk = tmp_path / "ttyP3"
+    start_unit("127.0.0.217", "--serial", str(junk), "--serial-baud", "0", "--junk")
+    with pytest.raises(quillon.CommunicationError) as failure:
+        quillon.open(str(junk))
+    assert "--serial" not in str(failure.value)
+
+
+def test_ctrl_c_ends_a_search_of_units_that_do_not_answer(start_unit, python_child):
+    # Each of these answers the discovery datagram but never a command: every probe lasts
+    # its whole time-out.
+    addresses = [f"127.0.0.{n}" for n in range(218, 224)]
+    silent = [start_unit(address, "--silent") for address in addresses]
+    child = python_child(f"""
+import quillon
+print("searching", flush=True)
+try:
+    quillon.find(discovery_address={addresses!r}, network_only=True)
+    print("ended")
+except KeyboardInterrupt:
+    print("interrupted")
+""")
+    wait_for_line(child.stdout, "searching")
+    # Once the first probe has begun, Ctrl+C.
+    deadline = time.monotonic() + 20
+    while not any(unit.commands() for unit in silent) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    child.send_signal(signal.SIGINT)
+    output, errors = child.communicate(timeout=20)
+    assert output.strip() == "interrupted", errors
+    # The search went no further than the probe under way (and one that began meanwhile).
+    assert sum(1 for unit in silent if unit.commands()) <= 2
+
+
+def test_ctrl_c_ends_a_wait_for_a_late_reply(start_unit, python_child):
+    # The unit answers after 4 s, within the 5 s a reply may take: Ctrl+C does not wait for it.
+    late = start_unit("127.0.0.224", "--late", "4000")
+    child = python_child("""
+import quillon
+unit = quillon.open("127.0.0.224")
+print("measuring", flush=True)
+try:
+    unit.smu1.measure()
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+""")
+    wait_for_line(child.stdout, "measuring", timeout=60)
+    late.wait_for(lambda commands: commands[-1:] == ["smu1 measure"])
+    child.send_signal(signal.SIGINT)
+    # Well before the reply would have come.
+    wait_for_line(child.stdout, "interrupted", timeout=2.5)

@@ -58,16 +58,19 @@ KelvraDeviceFinder::KelvraDeviceFinder(FinderSettings settings, PortLister ports
 {
 }
 
-UnitMap KelvraDeviceFinder::findSMUs() const
+UnitMap KelvraDeviceFinder::findSMUs(std::stop_token stop) const
 {
     UnitMap units;
     // The network window is mostly waiting: the serial ports are probed meanwhile. Its
     // answers are taken up after the USB candidates, so the order of the result stays.
-    std::future<QStringList> network = std::async(std::launch::async, [this] { return searchSmuNetwork(); });
+    std::future<QStringList> network = std::async(std::launch::async, [this, stop] { return searchSmuNetwork(stop); });
     const QList<SerialPortEntry> ports = m_ports();
     QStringList usbCandidates = kelvraUsbIds(ports, SMU_PIDS) + kelvraUsbIds(ports, POTENTIOSTAT_PIDS);
     usbCandidates = probedPorts(ports, SMU_PRODUCT_ID, usbCandidates);
     for (const QString& port : usbCandidates) {
+        if (stop.stop_requested()) {
+            break;
+        }
         try {
             vantorix::Device device(port, 0, USB_TIMEOUT, USB_TIMEOUT);
             const UnitIdentity identity = readIdentity(device);
@@ -82,6 +85,11 @@ UnitMap KelvraDeviceFinder::findSMUs() const
         }
     }
     for (const QString& address : network.get()) {
+        // Each probe of a unit that does not answer costs its whole time-out: a search that
+        // is given up ends before the next one.
+        if (stop.stop_requested()) {
+            break;
+        }
         try {
             // A unit takes one command per connection and closes it after: each exchange
             // has a connection of its own, in the order one connection would carry them.
@@ -155,10 +163,13 @@ bool KelvraDeviceFinder::answersProbe(const QString& port, const QString& produc
     }
 }
 
-QStringList KelvraDeviceFinder::searchSmuNetwork() const
+QStringList KelvraDeviceFinder::searchSmuNetwork(std::stop_token stop) const
 {
     QStringList addresses;
     for (const QString& target : m_settings.discovery_addresses) {
+        if (stop.stop_requested()) {
+            break;
+        }
         try {
             vantorix::broadcastDiscovery(target, NETWORK_WINDOW,
                                          [&addresses](const QString& address) { addresses.append(address); });

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stop_token>
 
 namespace finder {
 
@@ -38,8 +39,9 @@ public:
     KelvraDeviceFinder(FinderSettings settings, PortLister ports);
 
     // Board number -> address of every unit found, USB candidates first. Lists the serial
-    // ports once and probes them while the network window is open.
-    UnitMap findSMUs() const;
+    // ports once and probes them while the network window is open. Once `stop` is asked,
+    // no further candidate is probed: what was found by then is returned.
+    UnitMap findSMUs(std::stop_token stop = {}) const;
     // The ports of the listing with one of the maker's vendor identifiers and a product
     // identifier in pid_list, in listing order.
     QStringList searchKelvraUsbIds(const QList<int>& pid_list) const;
@@ -48,7 +50,7 @@ public:
     QStringList searchVorkUsb(const QString& product_id = SMU_PRODUCT_ID, QStringList address_list = {}) const;
     // The addresses that answered the discovery datagram, in order of reply (twice for a
     // unit that answered twice). Nothing when the datagram cannot be sent.
-    QStringList searchSmuNetwork() const;
+    QStringList searchSmuNetwork(std::stop_token stop = {}) const;
 
     const FinderSettings& settings() const { return m_settings; }
 

@@ -31,12 +31,16 @@ FinderSettings SearchRequest::settings(QSettings& store) const
     return found;
 }
 
-UnitMap SearchRequest::run(QSettings& store) const
+KelvraDeviceFinder SearchRequest::finder(QSettings& store) const
 {
     const PortLister ports =
         network_only ? PortLister([] { return QList<SerialPortEntry>(); }) : PortLister(systemSerialPorts);
-    const KelvraDeviceFinder deviceFinder(settings(store), ports);
-    return deviceFinder.findSMUs();
+    return {settings(store), ports};
+}
+
+UnitMap SearchRequest::run(QSettings& store) const
+{
+    return finder(store).findSMUs();
 }
 
 QString unitName(int board_number)

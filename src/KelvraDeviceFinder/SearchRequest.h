@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KelvraDeviceFinder/FinderSettings.h"
+#include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 #include "KelvraDeviceFinder/UnitMap.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ struct SearchRequest {
     // The finder's settings for this request (util::BadArgument when the variable holds no
     // addresses).
     FinderSettings settings(QSettings& store) const;
+    // The finder that runs this search (util::BadArgument as settings()).
+    KelvraDeviceFinder finder(QSettings& store) const;
     // Runs the search, blocking.
     UnitMap run(QSettings& store) const;
 };

@@ -1,10 +1,9 @@
 #include "KelvraDeviceFinder/UnitSearch.h"
 
+#include "KelvraDeviceFinder/BackgroundSearch.h"
 #include "KelvraDeviceFinder/KelvraDeviceFinder.h"
 
-#include <QThread>
-
-#include <utility>
+#include <chrono>
 
 namespace finder {
 
@@ -12,32 +11,30 @@ UnitSearch::UnitSearch(const KelvraDeviceFinder& finder, QObject* parent) : QObj
 
 UnitSearch::~UnitSearch()
 {
-    if (m_thread) {
-        m_thread->wait();
+    if (m_search) {
+        m_search->stop();
+        static_cast<void>(m_search->waitFor(std::chrono::milliseconds(GIVE_UP_WAIT_MS)));
     }
 }
 
 bool UnitSearch::start()
 {
-    if (m_thread) {
+    if (m_search) {
         return false;
     }
-    m_thread.reset(QThread::create([this] { m_result = m_finder.findSMUs(); }));
-    m_thread->setObjectName(QStringLiteral("unit search"));
-    // Emitted on the worker, delivered here by queued connection.
-    connect(m_thread.get(), &QThread::finished, this, &UnitSearch::takeResult, Qt::QueuedConnection);
-    m_thread->start();
+    // Called on the search's thread while this object lives: the result is taken here.
+    m_search = std::make_unique<BackgroundSearch>(
+        m_finder, [this] { QMetaObject::invokeMethod(this, &UnitSearch::takeResult, Qt::QueuedConnection); });
     return true;
 }
 
 void UnitSearch::takeResult()
 {
-    if (!m_thread) {
+    if (!m_search) {
         return;
     }
-    m_thread->wait();
-    m_thread.reset();
-    const UnitMap units = std::exchange(m_result, {});
+    const UnitMap units = m_search->result();
+    m_search.reset();
     emit finished(units);
 }
 

@@ -264,6 +264,38 @@ QJsonObject RunContextFile::document(const models::RunContext& context, const QS
 
 void RunContextFile::write(const models::RunContext& context, const QString& dataPath, const QJsonArray& earlierRuns)
 {
+    writeDocument(document(context, dataPath, earlierRuns), dataPath);
+}
+
+QJsonObject RunContextFile::document(const QList<models::RunContext>& contexts, const QStringList& prefixes,
+                                     const QString& dataPath)
+{
+    if (contexts.isEmpty()) {
+        return document(models::RunContext{}, dataPath);
+    }
+    QJsonObject object = document(contexts.constFirst(), dataPath);
+    QJsonArray units;
+    for (qsizetype i = 0; i < contexts.size(); ++i) {
+        QJsonObject run = document(contexts.at(i), dataPath);
+        // What the whole file shares is said once, at the top.
+        for (const char* shared : {"format", "format_version", "data_file", "program", "written"}) {
+            run.remove(QLatin1String(shared));
+        }
+        run.insert(QStringLiteral("column_prefix"), prefixes.value(i));
+        units.append(run);
+    }
+    object.insert(QStringLiteral("units"), units);
+    return object;
+}
+
+void RunContextFile::write(const QList<models::RunContext>& contexts, const QStringList& prefixes,
+                           const QString& dataPath)
+{
+    writeDocument(document(contexts, prefixes, dataPath), dataPath);
+}
+
+void RunContextFile::writeDocument(const QJsonObject& document, const QString& dataPath)
+{
     const QString path = pathFor(dataPath);
     // A context file someone marked read-only keeps what it says: replacing it by a rename
     // would go round the mark, for root too, whom access() lets write anything.
@@ -279,8 +311,7 @@ void RunContextFile::write(const models::RunContext& context, const QString& dat
                          marked ? QStringLiteral("it is read-only") : QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
-    const QByteArray bytes = QJsonDocument(document(context, dataPath, earlierRuns)).toJson(QJsonDocument::Indented);
-    replaceFile(path, bytes);
+    replaceFile(path, QJsonDocument(document).toJson(QJsonDocument::Indented));
 }
 
 QJsonArray RunContextFile::runsOf(const QString& dataPath)

@@ -29,10 +29,20 @@ public:
                                 const QJsonArray& earlierRuns = {});
     // Writes it. util::FileSystemError "Could not write {path}: {reason}" when it cannot.
     static void write(const models::RunContext& context, const QString& dataPath, const QJsonArray& earlierRuns = {});
+    // Several units measured into one file, each unit's columns under a prefix of their own:
+    // the first unit's run as document() has it (so a reader of one unit's files finds what
+    // it knows), and under "units" every unit's run with its "column_prefix".
+    static QJsonObject document(const QList<models::RunContext>& contexts, const QStringList& prefixes,
+                                const QString& dataPath);
+    static void write(const QList<models::RunContext>& contexts, const QStringList& prefixes,
+                      const QString& dataPath);
     // The runs described by the context file of `dataPath` as it is now, the latest first,
     // for a run that appends rows to that data file; empty when there is none or it is
     // not ours (a file that does not read as one is left out, not an error).
     static QJsonArray runsOf(const QString& dataPath);
+
+private:
+    static void writeDocument(const QJsonObject& document, const QString& dataPath);
 };
 
 }  // namespace files

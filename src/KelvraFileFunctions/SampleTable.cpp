@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace files {
 
 namespace {
@@ -13,33 +15,63 @@ Item reading(bool measured, double value)
     return measured ? Item(value) : Item(QString());
 }
 
+const QStringList readingNames{
+    QStringLiteral("SMU 1 Voltage (V)"),    QStringLiteral("SMU 1 Current (A)"),    QStringLiteral("SMU 2 Voltage (V)"),
+    QStringLiteral("SMU 2 Current (A)"),    QStringLiteral("Vsense 1 Voltage (V)"), QStringLiteral("Vsense 2 Voltage (V)"),
+};
+
+Row readings(const models::AllSmuData& sample)
+{
+    const models::SampleChannels& measured = sample.measured;
+    return {reading(measured.smu1, sample.smu1.voltage), reading(measured.smu1, sample.smu1.current),
+            reading(measured.smu2, sample.smu2.voltage), reading(measured.smu2, sample.smu2.current),
+            reading(measured.vs1, sample.vs1),           reading(measured.vs2, sample.vs2)};
+}
+
 }  // namespace
 
 Row SampleTable::header()
 {
-    return {QStringLiteral("Timestamp"),
-            QStringLiteral("Elapsed (s)"),
-            QStringLiteral("SMU 1 Voltage (V)"),
-            QStringLiteral("SMU 1 Current (A)"),
-            QStringLiteral("SMU 2 Voltage (V)"),
-            QStringLiteral("SMU 2 Current (A)"),
-            QStringLiteral("Vsense 1 Voltage (V)"),
-            QStringLiteral("Vsense 2 Voltage (V)"),
-            QStringLiteral("Status")};
+    Row names{QStringLiteral("Timestamp"), QStringLiteral("Elapsed (s)")};
+    for (const QString& name : readingNames) {
+        names << name;
+    }
+    return names << QStringLiteral("Status");
 }
 
 Row SampleTable::row(const models::AllSmuData& sample, qint64 startMs)
 {
-    const models::SampleChannels& measured = sample.measured;
-    return {util::isoTimestamp(sample.time_ms),
-            static_cast<double>(sample.time_ms - startMs) / 1000.0,
-            reading(measured.smu1, sample.smu1.voltage),
-            reading(measured.smu1, sample.smu1.current),
-            reading(measured.smu2, sample.smu2.voltage),
-            reading(measured.smu2, sample.smu2.current),
-            reading(measured.vs1, sample.vs1),
-            reading(measured.vs2, sample.vs2),
-            status(sample)};
+    return Row{util::isoTimestamp(sample.time_ms), static_cast<double>(sample.time_ms - startMs) / 1000.0} +
+           readings(sample) + Row{status(sample)};
+}
+
+Row SampleTable::header(const QStringList& prefixes)
+{
+    Row names{QStringLiteral("Timestamp"), QStringLiteral("Elapsed (s)")};
+    for (const QString& prefix : prefixes) {
+        for (const QString& name : readingNames) {
+            names << prefix + QLatin1Char(' ') + name;
+        }
+    }
+    return names << QStringLiteral("Status");
+}
+
+Row SampleTable::row(const QList<models::AllSmuData>& samples, const QStringList& prefixes, qint64 startMs)
+{
+    qint64 passMs = samples.isEmpty() ? startMs : samples.constFirst().time_ms;
+    for (const models::AllSmuData& sample : samples) {
+        passMs = std::min(passMs, sample.time_ms);
+    }
+    Row cells{util::isoTimestamp(passMs), static_cast<double>(passMs - startMs) / 1000.0};
+    QStringList statuses;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        cells += readings(samples.at(i));
+        const QString tripped = status(samples.at(i));
+        if (!tripped.isEmpty()) {
+            statuses << prefixes.value(i) + QStringLiteral(": ") + tripped;
+        }
+    }
+    return cells << statuses.join(QStringLiteral("; "));
 }
 
 QString SampleTable::status(const models::AllSmuData& sample)

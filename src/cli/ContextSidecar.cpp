@@ -20,11 +20,24 @@ ContextSidecar::ContextSidecar(TableTarget target, bool wanted, Console console)
 
 bool ContextSidecar::write(const models::RunContext& context)
 {
+    return attempt([&] { files::RunContextFile::write(context, m_target.path); });
+}
+
+bool ContextSidecar::write(const QList<models::RunContext>& contexts, const QStringList& prefixes)
+{
+    if (contexts.size() == 1) {
+        return write(contexts.constFirst());
+    }
+    return attempt([&] { files::RunContextFile::write(contexts, prefixes, m_target.path); });
+}
+
+template <typename Writing> bool ContextSidecar::attempt(Writing&& writing)
+{
     if (!m_wanted) {
         return true;
     }
     try {
-        files::RunContextFile::write(context, m_target.path);
+        writing();
         return true;
     } catch (const util::Failure& failure) {
         qCWarning(lcContextSidecar).noquote() << failure.message();

@@ -17,8 +17,12 @@ public:
     bool wanted() const { return m_wanted; }
     // Writes (or rewrites) the context file; false when it could not.
     bool write(const models::RunContext& context);
+    // Several units in one file, each under its column prefix (files::RunContextFile).
+    bool write(const QList<models::RunContext>& contexts, const QStringList& prefixes);
 
 private:
+    template <typename Writing> bool attempt(Writing&& writing);
+
     TableTarget m_target;
     bool m_wanted;
     Console m_console;

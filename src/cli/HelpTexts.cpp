@@ -59,7 +59,7 @@ Commands:
   list                                 find units on USB and on the network
   info ADDRESS                         versions, board type and every setting of a unit
   set ADDRESS CHANNEL SETTING VALUE    change one setting
-  measure ADDRESS                      switch channels on and record their readings
+  measure ADDRESS...                   switch channels on and record their readings
   iv ADDRESS                           sweep an SMU channel's voltage, record the IV curve
 
 ADDRESS is a serial port (COM3, /dev/ttyACM0) or a network address (192.168.1.40), as
@@ -127,7 +127,7 @@ half board.
 
 QString measure()
 {
-    return withQuantities(R"HELP(Usage: quillon-cli measure ADDRESS [OPTIONS]
+    return withQuantities(R"HELP(Usage: quillon-cli measure ADDRESS [ADDRESS...] [OPTIONS]
 
 Switches the given channels on with the given settings (what is not given stays as the
 unit has it), measures all channels that are on as fast as the unit answers, and writes
@@ -140,6 +140,13 @@ limit tripped in that sample. Beside FILE goes FILE.json, the run's context: the
 program, the unit's serial number, versions and address, start and end, and every
 channel's settings. At the end, and on Ctrl+C, every channel is switched off. Without
 --count or --duration it runs until Ctrl+C, or until no channel is left on.
+
+Several ADDRESSes measure several units side by side, each with the same channels and
+settings and a measurement loop of its own, in parallel: a row holds one pass of every
+unit, its Timestamp and Elapsed (s) those of the pass's earliest sample, and each unit's
+six readings under its serial number (R4417-1234 SMU 1 Voltage (V), ...). FILE.json
+holds every unit's context. A failure, a tripped limit or Ctrl+C on any unit switches
+every unit off, and the message names the unit.
 
 Options:
   --channels LIST        channels to switch on, separated by commas:

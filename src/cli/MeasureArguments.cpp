@@ -110,11 +110,18 @@ void requireListed(const OptionParser& parser, const QStringList& channels)
 Invocation parseMeasure(const QStringList& arguments)
 {
     OptionParser parser(QStringLiteral("measure"), measureOptions());
-    if (!parser.parse(arguments, 1)) {
+    if (!parser.parseAtLeast(arguments, 1)) {
         return HelpRequest{help::measure()};
     }
     MeasureOptions options;
-    options.address = requireAddress(parser.positional().at(0), QStringLiteral("measure"));
+    for (const QString& given : parser.positional()) {
+        const QString address = requireAddress(given, QStringLiteral("measure"));
+        // A second connection to one unit would interleave its commands with the first's.
+        if (options.addresses.contains(address)) {
+            throw UsageError(QStringLiteral("measure: the unit at %1 is given twice").arg(address));
+        }
+        options.addresses << address;
+    }
     if (const auto text = parser.value(QStringLiteral("channels"))) {
         options.channels = parseChannels(*text);
     }

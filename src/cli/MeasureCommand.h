@@ -9,6 +9,7 @@
 #include "models/data_models/AllSmuData.h"
 
 #include <memory>
+#include <vector>
 
 namespace cli {
 
@@ -18,9 +19,16 @@ class InterruptWatcher;
 // session's measurement loop (the graphical program's) until the count, the duration,
 // Ctrl+C or the last channel going off ends it, and writes every sample as it comes. The
 // session switches every channel off at the end, also after a failure.
+//
+// Several units are several sessions, each with its loop on a thread of its own, so they
+// measure in parallel; a row is one pass of every unit. A failure, a trip or a signal on
+// any of them ends every loop.
 class MeasureCommand {
 public:
     MeasureCommand(MeasureOptions options, Console console, InterruptWatcher& interrupts);
+    ~MeasureCommand();
+    MeasureCommand(const MeasureCommand&) = delete;
+    MeasureCommand& operator=(const MeasureCommand&) = delete;
 
     ExitCode run();
 
@@ -30,12 +38,20 @@ public:
     static files::Row sampleRow(const models::AllSmuData& sample, qint64 startMs);
 
 private:
+    struct MeasuredUnit;
+
+    std::unique_ptr<MeasuredUnit> openMeasuredUnit(const QString& address) const;
+    void nameUnits();
+    // "the unit" alone; "the unit R4417-1234 at ADDRESS" among several.
+    QString unitText(const MeasuredUnit& unit) const;
     void switchChannelsOn(models::BlockingSession& session) const;
-    ExitCode runLoop(models::BlockingSession& session);
+    ExitCode runLoop();
+    void closeUnits();
 
     MeasureOptions m_options;
     Console m_console;
     InterruptWatcher& m_interrupts;
+    std::vector<std::unique_ptr<MeasuredUnit>> m_units;
 };
 
 }  // namespace cli

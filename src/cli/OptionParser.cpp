@@ -13,6 +13,18 @@ OptionParser::OptionParser(QString command, const QList<QCommandLineOption>& opt
 
 bool OptionParser::parse(const QStringList& arguments, qsizetype positionals)
 {
+    if (!parseAtLeast(arguments, positionals)) {
+        return false;
+    }
+    const QStringList given = m_parser.positionalArguments();
+    if (given.size() > positionals) {
+        throw UsageError(QStringLiteral("%1: unexpected argument '%2'").arg(m_command, given.at(positionals)));
+    }
+    return true;
+}
+
+bool OptionParser::parseAtLeast(const QStringList& arguments, qsizetype least)
+{
     // A negative number where an option's value is expected is that value, not an option.
     if (!m_parser.parse(QStringList{QStringLiteral("quillon-cli")} + arguments)) {
         throw UsageError(QStringLiteral("%1: %2").arg(m_command, m_parser.errorText()));
@@ -20,12 +32,8 @@ bool OptionParser::parse(const QStringList& arguments, qsizetype positionals)
     if (m_parser.isSet(QStringLiteral("help"))) {
         return false;
     }
-    const QStringList given = m_parser.positionalArguments();
-    if (given.size() < positionals) {
+    if (m_parser.positionalArguments().size() < least) {
         throw UsageError(QStringLiteral("%1: the unit's ADDRESS is missing").arg(m_command));
-    }
-    if (given.size() > positionals) {
-        throw UsageError(QStringLiteral("%1: unexpected argument '%2'").arg(m_command, given.at(positionals)));
     }
     return true;
 }

@@ -22,6 +22,8 @@ public:
     // caller shows the command's help); UsageError for unknown options, missing values
     // and a number of positional arguments other than `positionals`.
     bool parse(const QStringList& arguments, qsizetype positionals);
+    // As parse(), with `least` positional arguments or more.
+    bool parseAtLeast(const QStringList& arguments, qsizetype least);
 
     bool isSet(const QString& name) const { return m_parser.isSet(name); }
     // The value of an option that was given, else nothing.

@@ -49,7 +49,8 @@ struct SmuOverrides {
 };
 
 struct MeasureOptions {
-    QString address;
+    // One or more units, measured side by side on one time base.
+    QStringList addresses;
     bool context = true;                           // write the run's context file beside the output file
     QStringList channels{QStringLiteral("smu1")};  // "smu1", "smu2", "vsense1", "vsense2"
     std::optional<long long> count;                // samples to record

@@ -309,7 +309,11 @@ int IVCurvePresenter::familyCurve(int index, double secondary_voltage)
 {
     while (m_familyNumbers.size() <= index) {
         const int next = static_cast<int>(m_familyNumbers.size());
-        const int number = m_stepped ? addCurve(m_familyLabel    }
+        const int number = m_stepped ? addCurve(m_familyLabel, secondary_voltage, m_heldChannel, next, m_familySize)
+                                     : addCurve(m_familyLabel, std::nullopt, m_heldChannel, -1, 0);
+        m_plotItems[number].sweep = m_sweepRecorder;
+        m_familyNumbers << number;
+    }
     m_sweepNumber = m_familyNumbers.at(index);
     return m_sweepNumber;
 }

@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using widgettext::entries;
 
@@ -303,6 +305,31 @@ private slots:
         QVERIFY(searched.wait());
         QCOMPARE(entries(bar.view.address_box), QStringList());
         QVERIFY(!bar.view.connect_action->isEnabled());
+    }
+
+    // Units that answer the discovery datagram but never a command: each probe lasts its
+    // whole time-out. A window closed meanwhile does not sit through the probes left.
+    void closingDuringASearchOfSilentUnitsLeavesTheRestUnprobed()
+    {
+        QStringList addresses;
+        std::vector<std::unique_ptr<SimProcess>> silent;
+        for (int n = 72; n < 78; ++n) {
+            addresses << QStringLiteral("127.0.0.%1").arg(n);
+            silent.push_back(std::make_unique<SimProcess>(addresses.last(), QStringList{"--silent"}));
+            QVERIFY(silent.back()->start());
+        }
+        const auto probed = [&silent] {
+            return std::count_if(silent.cbegin(), silent.cend(),
+                                 [](const std::unique_ptr<SimProcess>& sim) { return !sim->commandLog().isEmpty(); });
+        };
+        const finder::KelvraDeviceFinder finder = finderFor(addresses);
+        {
+            Bar bar(finder);
+            bar.view.search_action->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(probed() > 0, 10000);
+        }
+        // The probe under way when the bar went, and at most one that began meanwhile.
+        QVERIFY2(probed() <= 2, qPrintable(QString::number(probed())));
     }
 
     // The search runs on a worker: meanwhile the list says so, connect has nothing to act on,

@@ -378,10 +378,10 @@ private slots:
             << QStringList{"--secondary-start", "0",   "--secondary-end",    "0.5",
                            "--secondary-step",  "0.5", "--secondary-current"}
             << "Curve,Label,Secondary Voltage (V),Voltage (V),Current (A),Secondary Current (A)"
-            << QStringList{"1,Measurement 1 (V2 = 0.000 V),0.0,0.0,0.0,0.0",
-                           "1,Measurement 1 (V2 = 0.000 V),0.0,0.5,0.0005,0.0",
-                           "2,Measurement 2 (V2 = 0.500 V),0.5,0.0,0.0,0.0005",
-                           "2,Measurement 2 (V2 = 0.500 V),0.5,0.5,0.0005,0.0005"};
+            << QStringList{"1,Measurement 1 (SMU 2 = 0.000 V),0.0,0.0,0.0,0.0",
+                           "1,Measurement 1 (SMU 2 = 0.000 V),0.0,0.5,0.0005,0.0",
+                           "2,Measurement 2 (SMU 2 = 0.500 V),0.5,0.0,0.0,0.0005",
+                           "2,Measurement 2 (SMU 2 = 0.500 V),0.5,0.5,0.0005,0.0005"};
     }
     void ivLongLayoutHasOneRowPerPoint()
     {
@@ -544,6 +544,59 @@ private slots:
         const QStringList log = m_sim->commandLog();
         QVERIFY(log.indexOf(QStringLiteral("smu1 set enabled False")) >
                 log.indexOf(QStringLiteral("smu1 set enabled True")));
+    }
+
+    // Two units side by side: one row per pass with both units' readings on one time base,
+    // and every unit's context; losing one switches the other off and names the one lost.
+    void measureTakesSeveralUnitsSideBySide()
+    {
+        const QString first = QStringLiteral("127.0.0.2");
+        const QString second = QStringLiteral("127.0.0.15");
+        SimProcess one(first, {QStringLiteral("--no-noise")});
+        SimProcess other(second, {QStringLiteral("--no-noise"), QStringLiteral("--board-number"), QStringLiteral("1235")});
+        QVERIFY(one.start() && other.start());
+        const QString file = path("both.csv");
+        QCOMPARE(runCli({"measure", first, second, "--smu1-voltage", "1", "--count", "5", "--output", file}), 0);
+        const QStringList lines = fileLines(file);
+        QCOMPARE(lines.size(), 6);
+        QStringList header{QStringLiteral("Timestamp"), QStringLiteral("Elapsed (s)")};
+        for (const char* serial : {"R4417-1234", "R4417-1235"}) {
+            for (const char* reading : {"SMU 1 Voltage (V)", "SMU 1 Current (A)", "SMU 2 Voltage (V)",
+                                        "SMU 2 Current (A)", "Vsense 1 Voltage (V)", "Vsense 2 Voltage (V)"}) {
+                header << QLatin1String(serial) + QLatin1Char(' ') + QLatin1String(reading);
+            }
+        }
+        QCOMPARE(lines.first(), (header << QStringLiteral("Status")).join(QLatin1Char(',')));
+        for (const QString& line : lines.mid(1)) {
+            const QStringList cells = line.split(QLatin1Char(','));
+            QCOMPARE(cells.size(), 15);
+            // 1 V over each simulator's 1 kOhm, in the columns of each unit.
+            QCOMPARE(cells.at(2).toDouble(), 1.0);
+            QCOMPARE(cells.at(8).toDouble(), 1.0);
+            QCOMPARE(cells.at(9).toDouble(), 0.001);
+        }
+        QFile contextFile(file + QStringLiteral(".json"));
+        QVERIFY(contextFile.open(QIODevice::ReadOnly));
+        const QJsonArray units = QJsonDocument::fromJson(contextFile.readAll()).object().value("units").toArray();
+        QCOMPARE(units.size(), 2);
+        QCOMPARE(units.at(1).toObject().value("column_prefix").toString(), QStringLiteral("R4417-1235"));
+        QCOMPARE(units.at(1).toObject().value("unit").toObject().value("address").toString(), second);
+
+        const QString lostFile = path("one-lost.csv");
+        startCli({"measure", first, second, "--output", lostFile});
+        QVERIFY(QTest::qWaitFor([&] { return fileLines(lostFile).size() >= 3; }, 10000));
+        other.stop();
+        QCOMPARE(finish(), 3);
+        const QString messages = err();
+        QVERIFY2(messages.contains(QStringLiteral("communication with the unit R4417-1235 at %1 failed").arg(second)),
+                 qPrintable(messages));
+        // A set command gets no reply: the unit may read it after the program has ended.
+        const auto switchedOffLast = [&one] {
+            const QStringList log = one.commandLog();
+            return log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >
+                   log.lastIndexOf(QStringLiteral("smu1 set enabled True"));
+        };
+        QTRY_VERIFY2(switchedOffLast(), qPrintable(one.commandLog().join(QLatin1Char('|'))));
     }
 
     void aUnitLostDuringMeasureEndsIt()
@@ -760,6 +813,11 @@ private slots:
         const QString messages = err();
         QVERIFY2(messages.contains(QStringLiteral("cannot write %1: File too large").arg(file)), qPrintable(messages));
         QVERIFY2((out() + messages).contains(printed), qPrintable(messages));
+        if (arguments.first() == QLatin1String("measure")) {
+            // Where the measured row went, not just that none was recorded.
+            QVERIFY2(messages.contains(QLatin1String("0 samples recorded. 1 more measured went to the terminal")),
+                     qPrintable(messages));
+        }
         const auto switchedOffLast = [this] {
             const QStringList log = m_sim->commandLog();
             return log.lastIndexOf(QStringLiteral("smu1 set enabled False")) >

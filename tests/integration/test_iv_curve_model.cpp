@@ -495,10 +495,11 @@ private slots:
 
         QCOMPARE(m_recorder->outline(), (QStringList{"result", "finished"}));
         QCOMPARE(result().size(), qsizetype{0});
-        QVERIFY(m_unit.sim->waitForCommand(closing.constLast()));
-        const QStringList log = m_unit.sim->commandLog();
-        QCOMPARE(log.mid(log.size() - closing.size()), closing);
-        QCOMPARE(log.count(QStringLiteral("smu1 measure")), 0);
+        // A sweep that never began sends nothing, not even a switch-off: a query that gets a
+        // reply shows what reached the unit before it.
+        m_unit.sim->clearCommandLog();
+        static_cast<void>(m_unit.smu->macAddress());
+        QCOMPARE(m_unit.sim->commandLog(), QStringList{"eth0 mac"});
     }
 };
 

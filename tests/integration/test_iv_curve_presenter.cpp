@@ -298,13 +298,19 @@ private slots:
         QVERIFY(startUnit());
         setSweep(0.0, 1.0, 0.1, 3600.0);
         QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
+        QSignalSpy messages(m_presenter.get(), &IVCurvePresenter::message_signal);
+        m_sim->clearCommandLog();
         clickStart();
         // Before the pool thread has even begun the sweep.
         m_presenter->stopMeasurement();
-        QVERIFY(finished.wait(5000));
-        QVERIFY(m_sim->waitForCommand(closing.constLast()));
-        const QStringList log = m_sim->commandLog();
-        QVERIFY(log.size() >= closing.size() && log.mid(log.size() - closing.size()) == closing);
+        QVERIFY(finished.count() == 1 || finished.wait(5000));
+        // Nothing of it reached the unit, no empty curve stays, and the tab says why.
+        QVERIFY(m_presenter->plotItems().isEmpty());
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.constLast().constFirst().toString(), QStringLiteral("The IV sweep was cancelled before it started."));
+        QVERIFY(buttonView()->start_button->isEnabled());
+        static_cast<void>(m_session->smu()->macAddress());
+        QCOMPARE(m_sim->commandLog(), QStringList{"eth0 mac"});
     }
 
     void stopAndWaitEndsALongSettleWaitAtOnce()
@@ -337,7 +343,9 @@ private slots:
         // third point's voltage; that point's measure is not.
         QVERIFY(startUnit(kill ? QStringList{} : QStringList{QStringLiteral("--drop-after"), QStringLiteral("16")}));
         setSweep(0.0, 1.0, 0.1, kill ? 0.3 : 0.0);
-        QSignalSpy errors(m_presenter.get(), &IVCurvePresenter::error_signal);
+        // The session reports the lost unit, once; the tab adds no dialog of its own.
+        QSignalSpy errors(m_session.get(), &models::UnitSession::lost);
+        QSignalSpy tabErrors(m_presenter.get(), &IVCurvePresenter::error_signal);
         QSignalSpy finished(m_presenter.get(), &IVCurvePresenter::finished_signal);
         clickStart();
         if (kill) {
@@ -348,11 +356,11 @@ private slots:
         QVERIFY(finished.wait(20000));
 
         QCOMPARE(errors.count(), 1);
+        QCOMPARE(tabErrors.count(), 0);
         const auto error = errors.constFirst().constFirst().value<util::ErrorInfo>();
         QCOMPARE(error.title, QStringLiteral("Communication Error"));
-        QCOMPARE(
-            error.message,
-            QStringLiteral("Could not communicate with the Source Measure Unit. Check the connection and try again."));
+        QCOMPARE(error.message,
+                 QStringLiteral("The connection to the SMU has been lost. Please check the connection and try again."));
         if (!kill) {
             // The switch-off was attempted after the failure.
             QVERIFY(m_sim->waitForCommand(closing.constLast()));
@@ -375,7 +383,8 @@ private slots:
         QCOMPARE(lines.size(), plotted + 1);
         QCOMPARE(lines.mid(0, 3),
                  (QStringList{"Measurement 1 Voltage (V)\tMeasurement 1 Current (A)", "0.0\t0.0", "0.1\t0.0001"}));
-        QVERIFY(buttonView()->start_button->isEnabled());
+        // The unit is gone for every tab, as after a loop that loses it.
+        QCOMPARE(m_session->state(), models::UnitSession::State::Closed);
     }
 
     void zeroStepIsRefusedBeforeAnythingIsSent()

@@ -15,7 +15,7 @@ private slots:
             {"measure", "127.0.0.1", "--channels", "smu1, vsense2,smu1", "--count", "25", "--output", "run.txt",
              "--smu1-voltage", "-0.5", "--smu1-range", "3", "--smu1-ilimit", "2e-3", "--vsense2-osr", "9"});
         const auto& options = std::get<MeasureOptions>(invocation);
-        QCOMPARE(options.address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(options.addresses, QStringList{"127.0.0.1"});
         QCOMPARE(options.channels, (QStringList{"smu1", "vsense2"}));
         QCOMPARE(options.count, std::optional<long long>(25));
         QVERIFY(!options.duration);
@@ -35,6 +35,12 @@ private slots:
         QVERIFY(!options.count && !options.duration);
         QVERIFY(!options.output.toFile());
         QVERIFY(options.output.format == TableTarget::Format::Text);
+    }
+
+    void measureTakesSeveralUnits()
+    {
+        const auto options = std::get<MeasureOptions>(parseCommandLine({"measure", "127.0.0.1", "127.0.0.2"}));
+        QCOMPARE(options.addresses, (QStringList{"127.0.0.1", "127.0.0.2"}));
     }
 
     void ivTakesEverySweepSetting()
@@ -186,6 +192,8 @@ private slots:
         }
         QTest::newRow("unknown option") << QStringList{"measure", "COM3", "--speed", "2"}
                                         << "measure: Unknown option 'speed'.";
+        QTest::newRow("one unit twice") << QStringList{"measure", "COM3", "127.0.0.1", "COM3"}
+                                        << "measure: the unit at COM3 is given twice";
         QTest::newRow("zero count") << QStringList{"measure", "COM3", "--count", "0"}
                                     << "--count takes a whole number of at least 1, not '0'";
         QTest::newRow("count and duration") << QStringList{"measure", "COM3", "--count", "3", "--duration", "1"}
