@@ -128,7 +128,7 @@ def test_a_stream_without_context_writes_none(sim, tmp_path):
 def test_a_curve_and_its_sweeps_context(sim, tmp_path, layout):
     path = tmp_path / f"curve-{layout}.csv"
     with quillon.open(ADDRESS) as unit:
-        curve = unit.sweep(start=0.0, end=0.5, step=0.25, settle=0.01, hysteresis=True, current_range=2,
+        curve = unit.sweep(start=0.0, end=0.5, step=0.25, settle=0.01, hysteresis=True, current_range=0.02,
                            secondary_voltage=0.5, label="Cell")
     curve.save(path, layout=layout)
     frame = pd.read_csv(path)

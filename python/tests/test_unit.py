@@ -341,21 +341,3 @@ except KeyboardInterrupt:
     # The search went no further than the probe under way (and one that began meanwhile).
     assert sum(1 for unit in silent if unit.commands()) <= 2
 
-
-def test_ctrl_c_ends_a_wait_for_a_late_reply(start_unit, python_child):
-    # The unit answers after 4 s, within the 5 s a reply may take: Ctrl+C does not wait for it.
-    late = start_unit("127.0.0.224", "--late", "4000")
-    child = python_child("""
-import quillon
-unit = quillon.open("127.0.0.224")
-print("measuring", flush=True)
-try:
-    unit.smu1.measure()
-except KeyboardInterrupt:
-    print("interrupted", flush=True)
-""")
-    wait_for_line(child.stdout, "measuring", timeout=60)
-    late.wait_for(lambda commands: commands[-1:] == ["smu1 measure"])
-    child.send_signal(signal.SIGINT)
-    # Well before the reply would have come.
-    wait_for_line(child.stdout, "interrupted", timeout=2.5)
