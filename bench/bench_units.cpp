@@ -2,6 +2,7 @@
 // on a loopback address of its own, in the same run: with a loop per unit a pass lasts as
 // long as the slowest unit, so the rate with several units should stay near one unit's.
 // The figure is what a user gets: rows in the output file over the run's duration.
+#include "LoadAverage.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
 
@@ -22,7 +23,7 @@ long long rowsOfOneRun(const QStringList& addresses, double seconds, const QStri
 {
     QProcess cli;
     cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cli.start(testpaths::cli(), addresses + QStringList{QStringLiteral("--channels"), QStringLiteral("smu1,smu2"),
+    cli.start(testpaths::cli(), QStringList{QStringLiteral("measure")} + addresses + QStringList{QStringLiteral("--channels"), QStringLiteral("smu1,smu2"),
                                                         QStringLiteral("--duration"), QString::number(seconds),
                                                         QStringLiteral("--no-context"), QStringLiteral("--output"),
                                                         file});
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
         }
         addresses << address;
     }
+    printLoadAverage("before");
     std::printf("units  passes/s  of one unit's\n");
     double alone = 0.0;
     for (const int count : {1, 2, 4}) {
@@ -80,5 +82,6 @@ int main(int argc, char** argv)
         }
         std::printf("%5d  %8.1f  %12.0f %%\n", count, rate, alone > 0 ? 100.0 * rate / alone : 0.0);
     }
+    printLoadAverage("after");
     return 0;
 }
