@@ -159,3 +159,28 @@ def test_two_threads_iterating_one_stream_both_end(sim):
             reader.join(timeout=10)
         assert not any(reader.is_alive() for reader in readers)
         assert len(counts) == 2 and sum(counts) >= 2
+
+
+def test_several_units_stream_side_by_side_and_an_exception_switches_every_unit_off(start_unit):
+    one = start_unit("127.0.0.225")
+    other = start_unit("127.0.0.226", "--board-number", "1235")
+    rows = []
+    with pytest.raises(RuntimeError, match="enough"):
+        with quillon.open(one.address) as first, quillon.open(other.address) as second:
+            for unit in (first, second):
+                unit.smu1.voltage = 1.0
+                unit.smu1.enabled = True
+            for row in quillon.stream([first, second]):
+                rows.append(row)
+                if len(rows) == 3:
+                    raise RuntimeError("enough")
+    for row in rows:
+        assert row["R4417-1234 smu1_voltage"] == pytest.approx(1.0, abs=0.01)
+        assert row["R4417-1235 smu1_current"] == pytest.approx(1e-3, rel=0.01)
+    assert rows[0]["elapsed"] <= rows[1]["elapsed"] <= rows[2]["elapsed"]
+    def switched_off_last(commands):
+        switches = [c for c in commands if c.startswith("smu1 set enabled")]
+        return switches[-1:] == ["smu1 set enabled False"]
+
+    for sim in (one, other):
+        sim.wait_for(switched_off_last)
