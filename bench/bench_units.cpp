@@ -23,10 +23,10 @@ long long rowsOfOneRun(const QStringList& addresses, double seconds, const QStri
 {
     QProcess cli;
     cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cli.start(testpaths::cli(), QStringList{QStringLiteral("measure")} + addresses + QStringList{QStringLiteral("--channels"), QStringLiteral("smu1,smu2"),
-                                                        QStringLiteral("--duration"), QString::number(seconds),
-                                                        QStringLiteral("--no-context"), QStringLiteral("--output"),
-                                                        file});
+    cli.start(testpaths::cli(), QStringList{QStringLiteral("measure")} + addresses +
+                                    QStringList{QStringLiteral("--channels"), QStringLiteral("smu1,smu2"),
+                                                QStringLiteral("--duration"), QString::number(seconds),
+                                                QStringLiteral("--no-context"), QStringLiteral("--output"), file});
     cli.waitForFinished(static_cast<int>(seconds * 1000) + 30000);
     if (cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
         return -1;
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Length of each run."), QStringLiteral("S"),
-                      QStringLiteral("10")});
+    parser.addOption(
+        {QStringLiteral("seconds"), QStringLiteral("Length of each run."), QStringLiteral("S"), QStringLiteral("10")});
     parser.process(application);
     const double seconds = parser.value(QStringLiteral("seconds")).toDouble();
     if (seconds <= 0) {

@@ -88,7 +88,8 @@ void bindCurveAndStream(py::module_& module)
         .def("save", &SweepCurve::save, py::arg("path"), py::kw_only(), py::arg("layout") = "iv",
              py::arg("context") = true,
              "Writes the curve to `path` (a str or an os.PathLike such as pathlib.Path), comma-separated for a "
-             "name ending in .csv, tab-separated for .txt (ValueError for any other). layout='iv' (the default) is the IV tab's layout, which the window loads: two columns "
+             "name ending in .csv, tab-separated for .txt (ValueError for any other). layout='iv' (the default) is the "
+             "IV tab's layout, which the window loads: two columns "
              "headed 'LABEL Voltage (V)' and 'LABEL Current (A)'; layout='long' writes one row per point: Curve, "
              "Label, Secondary Voltage (V), Voltage (V), Current (A). The file is replaced whole or left as it was; "
              "OSError when it cannot be written. With context=True (the default) the sweep's context goes beside "

@@ -13,12 +13,12 @@ namespace py = pybind11;
 
 namespace pyquillon {
 
-namespace {
-
 QString text(const py::handle& value)
 {
     return QString::fromStdString(py::str(value).cast<std::string>());
 }
+
+namespace {
 
 QString typeName(const py::handle& value)
 {

@@ -23,6 +23,9 @@ int checkedOsrCode(const pybind11::handle& code, const QString& name);
 // The samples per reading of oversampling code `code`.
 int samples(int code);
 
+// str(value), for messages that quote what a script gave.
+QString text(const pybind11::handle& value);
+
 // A file or port name given as str, bytes or os.PathLike, as the file system spells it.
 QString pathText(const pybind11::handle& path, const QString& name);
 

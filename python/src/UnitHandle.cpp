@@ -26,11 +26,6 @@ namespace pyquillon {
 
 namespace {
 
-QString text(const py::handle& value)
-{
-    return QString::fromStdString(py::str(value).cast<std::string>());
-}
-
 int sweepRange(const py::object& value)
 {
     if (py::isinstance<py::str>(value) && value.cast<std::string>() == "auto") {

@@ -34,8 +34,7 @@ public:
     // it knows), and under "units" every unit's run with its "column_prefix".
     static QJsonObject document(const QList<models::RunContext>& contexts, const QStringList& prefixes,
                                 const QString& dataPath);
-    static void write(const QList<models::RunContext>& contexts, const QStringList& prefixes,
-                      const QString& dataPath);
+    static void write(const QList<models::RunContext>& contexts, const QStringList& prefixes, const QString& dataPath);
     // The runs described by the context file of `dataPath` as it is now, the latest first,
     // for a run that appends rows to that data file; empty when there is none or it is
     // not ours (a file that does not read as one is left out, not an error).

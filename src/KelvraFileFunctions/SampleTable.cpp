@@ -16,8 +16,8 @@ Item reading(bool measured, double value)
 }
 
 const QStringList readingNames{
-    QStringLiteral("SMU 1 Voltage (V)"),    QStringLiteral("SMU 1 Current (A)"),    QStringLiteral("SMU 2 Voltage (V)"),
-    QStringLiteral("SMU 2 Current (A)"),    QStringLiteral("Vsense 1 Voltage (V)"), QStringLiteral("Vsense 2 Voltage (V)"),
+    QStringLiteral("SMU 1 Voltage (V)"), QStringLiteral("SMU 1 Current (A)"),    QStringLiteral("SMU 2 Voltage (V)"),
+    QStringLiteral("SMU 2 Current (A)"), QStringLiteral("Vsense 1 Voltage (V)"), QStringLiteral("Vsense 2 Voltage (V)"),
 };
 
 Row readings(const models::AllSmuData& sample)

@@ -215,7 +215,8 @@ ExitCode MeasureCommand::runLoop()
     QStringList names;
     // The run starts here: its elapsed times count from now, its settings are those now.
     for (const auto& unit : m_units) {
-        unit->recorder = std::make_unique<models::RunRecorder>(*unit->session.unit(), QStringLiteral("quillon-cli measure"));
+        unit->recorder =
+            std::make_unique<models::RunRecorder>(*unit->session.unit(), QStringLiteral("quillon-cli measure"));
         names << unit->name;
     }
     const qint64 startMs = m_units.front()->recorder->startMs();
@@ -311,8 +312,8 @@ ExitCode MeasureCommand::runLoop()
                     QStringLiteral("communication with %1 failed: %2").arg(unitText(unit), event.failure.message));
             } else {
                 outcome.otherFailure = true;
-                m_console.error(
-                    who + QStringLiteral("unexpected %1: %2").arg(event.failure.title, event.failure.message));
+                m_console.error(who +
+                                QStringLiteral("unexpected %1: %2").arg(event.failure.title, event.failure.message));
             }
             finish();
             break;

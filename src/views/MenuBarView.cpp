@@ -27,10 +27,10 @@ void describe(QAction* action, const QString& text, const QString& tip)
 MenuBarView::MenuBarView(QWidget* parent)
     : QMenuBar(parent), file_menu(new QMenu(tr("&File"), this)), view_menu(new QMenu(tr("&View"), this)),
       help_menu(new QMenu(tr("&Help"), this)), new_window_action(new QAction(this)), search_action(new QAction(this)),
-      context_action(new QAction(this)),
-      exit_action(new QAction(this)), theme_action(new QAction(this)), manual_action(new QAction(this)),
-      update_action(new QAction(this)), start_up_action(new QAction(this)), license_action(new QAction(this)),
-      about_action(new QAction(this)), icon_colour(paletteIconColour()), m_drawColour(icons::defaultColour())
+      context_action(new QAction(this)), exit_action(new QAction(this)), theme_action(new QAction(this)),
+      manual_action(new QAction(this)), update_action(new QAction(this)), start_up_action(new QAction(this)),
+      license_action(new QAction(this)), about_action(new QAction(this)), icon_colour(paletteIconColour()),
+      m_drawColour(icons::defaultColour())
 {
     setObjectName(QStringLiteral("menu_bar_view"));
     file_menu->setObjectName(QStringLiteral("file_menu"));

@@ -1,6 +1,7 @@
 // SIGINT (Ctrl+C in the terminal), SIGTERM and SIGHUP (logout, the terminal closed) sent
 // to a real process: the window closes as the user's close does, without the question,
 // within 2 s, with every output switched off and the settings saved.
+#include "support/ProcessOutput.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
 #include "support/WindowStates.h"
@@ -18,23 +19,6 @@
 #include <sys/types.h>
 
 namespace {
-
-// Waits until the process has written the line on its standard output.
-bool saysLine(QProcess& process, const QByteArray& line, int timeoutMs = 30000)
-{
-    QByteArray said;
-    QElapsedTimer clock;
-    clock.start();
-    while (!said.contains(line + '\n')) {
-        if (process.state() != QProcess::Running || clock.elapsed() > timeoutMs) {
-            qWarning("The process ended or took too long; it said: %s", said.constData());
-            return false;
-        }
-        process.waitForReadyRead(100);
-        said += process.readAllStandardOutput();
-    }
-    return true;
-}
 
 // Sends the signal and waits for the end; the time it took, or -1 when it did not end.
 qint64 endBy(QProcess& process, int signalNumber)

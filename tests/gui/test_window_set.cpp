@@ -8,6 +8,7 @@
 #include "gui/WindowSet.h"
 #include "models/UnitSession.h"
 #include "presenters/ToolBarPresenter.h"
+#include "support/ProcessOutput.h"
 #include "support/SimProcess.h"
 #include "support/TestLogFile.h"
 #include "support/WindowFixture.h"
@@ -71,23 +72,6 @@ bool closeMeasuring(MainWindow& window)
 {
     windowfixture::answerNextModal(QMessageBox::Yes, {});
     return window.close();
-}
-
-// Waits until the process has written the line on its standard output.
-bool saysLine(QProcess& process, const QByteArray& line, int timeoutMs = 60000)
-{
-    QByteArray said;
-    QElapsedTimer clock;
-    clock.start();
-    while (!said.contains(line + '\n')) {
-        if (process.state() != QProcess::Running || clock.elapsed() > timeoutMs) {
-            qWarning("The process ended or took too long; it said: %s", said.constData());
-            return false;
-        }
-        process.waitForReadyRead(100);
-        said += process.readAllStandardOutput();
-    }
-    return true;
 }
 
 }  // namespace

@@ -553,7 +553,8 @@ private slots:
         const QString first = QStringLiteral("127.0.0.2");
         const QString second = QStringLiteral("127.0.0.15");
         SimProcess one(first, {QStringLiteral("--no-noise")});
-        SimProcess other(second, {QStringLiteral("--no-noise"), QStringLiteral("--board-number"), QStringLiteral("1235")});
+        SimProcess other(second,
+                         {QStringLiteral("--no-noise"), QStringLiteral("--board-number"), QStringLiteral("1235")});
         QVERIFY(one.start() && other.start());
         const QString file = path("both.csv");
         QCOMPARE(runCli({"measure", first, second, "--smu1-voltage", "1", "--count", "5", "--output", file}), 0);

@@ -307,7 +307,8 @@ private slots:
         // Nothing of it reached the unit, no empty curve stays, and the tab says why.
         QVERIFY(m_presenter->plotItems().isEmpty());
         QVERIFY(!messages.isEmpty());
-        QCOMPARE(messages.constLast().constFirst().toString(), QStringLiteral("The IV sweep was cancelled before it started."));
+        QCOMPARE(messages.constLast().constFirst().toString(),
+                 QStringLiteral("The IV sweep was cancelled before it started."));
         QVERIFY(buttonView()->start_button->isEnabled());
         static_cast<void>(m_session->smu()->macAddress());
         QCOMPARE(m_sim->commandLog(), QStringList{"eth0 mac"});
