@@ -14,6 +14,7 @@
 #include "util/LogFile.h"
 #include "views/MainView.h"
 #include "views/MenuBarView.h"
+#include "views/StatusBarView.h"
 #include "views/ToolBarView.h"
 #include "views/data_plot/PlotTabView.h"
 #include "views/data_plot/SmuLegendView.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -314,6 +316,24 @@ private slots:
                                  static_cast<QWidget*>(front->vsense_1_view->voltage_lcd)}) {
             QCOMPARE(display->accessibleName(), QStringLiteral("--.---"));
         }
+    }
+
+    // Start takes the unit from a window that logs and measures: the status bar says what
+    // the hand-over stopped, and the logger's own status follows.
+    void aSweepSaysWhatItStops()
+    {
+        SimProcess sim(QStringLiteral("127.0.0.166"), windowstates::simArguments(Start::Measuring));
+        QVERIFY(sim.start());
+        const std::unique_ptr<MainWindow> window = windowAt(Start::Measuring, sim);
+        QVERIFY(window);
+        const QLabel* logging = window->statusBarView()->logging_label;
+        window->mainView()->dataLoggerView()->logger_control->log_toggle->click();
+        QTRY_COMPARE(logging->text(), QStringLiteral("Logging: Enabled"));
+        perform(*window, QStringLiteral("IV Start"));
+        QCOMPARE(window->statusBarView()->currentMessage(),
+                 QStringLiteral("Logging stopped and every channel switched off for the IV sweep."));
+        QTRY_COMPARE(logging->text(), QStringLiteral("Logging: Disabled"));
+        QTRY_VERIFY_WITH_TIMEOUT(settledIn(*window, State::Idle), 15000);
     }
 
     // Disconnect, then Connect again while the loop's last pass still ends: the unit is
