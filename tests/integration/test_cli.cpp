@@ -939,6 +939,20 @@ private slots:
         QCOMPARE(runCli({"info", "--serial", path("no-such-port")}), 2);
     }
 
+    // A unit on a real serial port that answers junk: the port was opened as a port, so the
+    // advice to give it as --serial would mislead.
+    void aFailureOnASerialPortGivesNoSerialAdvice()
+    {
+        const QString link = path("junk-port");
+        QFile::remove(link);
+        QVERIFY(
+            startUnit(QStringLiteral("127.0.0.17"), {QStringLiteral("--serial"), link, QStringLiteral("--serial-baud"),
+                                                     QStringLiteral("0"), QStringLiteral("--junk")}));
+        QCOMPARE(runCli({"info", "--serial", link}), 3);
+        const QString messages = err();
+        QVERIFY2(!messages.contains(QLatin1String("--serial")), qPrintable(messages));
+    }
+
     void channelsOfAHalfBoardThatAreNotFittedAreRefused()
     {
         QVERIFY(startUnit(halfBoardAddress, {QStringLiteral("--board"), QStringLiteral("half")}));
