@@ -34,6 +34,7 @@ struct SessionRecorder {
         events.record(&session, &UnitSession::loop_finished, QStringLiteral("loop_finished"));
         events.record(&session, &UnitSession::task_finished, QStringLiteral("task_finished"));
         events.record(&session, &UnitSession::lost, QStringLiteral("lost"));
+        events.record(&session, &UnitSession::connection_failed, QStringLiteral("connection_failed"));
         states.record(&session, &UnitSession::state_changed, QStringLiteral("state"));
     }
 
@@ -200,6 +201,23 @@ private slots:
             QVERIFY(m_sim->waitForCommand(QStringLiteral("reset")));
             QVERIFY(!m_sim->commandLog().contains(QStringLiteral("smu1 set voltage 1")));
         }
+    }
+
+    // What answers after the reset is no unit of ours (versions that are no versions): a
+    // failed opening like any other, never an exception out of the session's slot.
+    void aReopeningThatFailsOtherwiseIsAFailedConnection()
+    {
+        QVERIFY(openUnit());
+        // Time to put another unit in its place while it resets.
+        m_smu->setResetWait(std::chrono::milliseconds(3000));
+        QVERIFY(m_session->requestReset());
+        QVERIFY(m_sim->waitForCommand(QStringLiteral("reset")));
+        m_sim = std::make_unique<SimProcess>(
+            unitAddress, QStringList{QStringLiteral("--firmware"), QStringLiteral("not-a-version")});
+        QVERIFY(m_sim->start());
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->saw(QStringLiteral("connection_failed")), 20000);
+        QCOMPARE(m_session->state(), UnitSession::State::Closed);
+        QVERIFY(!m_recorder->saw(QStringLiteral("com_error")));
     }
 
     void theUnitLostWhileMeasuringIsReportedOnce()
