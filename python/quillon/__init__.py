@@ -22,9 +22,9 @@ module prints nothing itself. File names may be str or os.PathLike.
 """
 
 import atexit as _atexit
+import datetime as _datetime
 import functools as _functools
 import logging as _logging
-import time as _time
 
 from . import _core, _signals
 from ._core import (
@@ -54,7 +54,8 @@ def stream(units, *, interval=0.0, duration=None):
 
     Each unit runs its own measurement loop (they measure in parallel, so a pass takes as
     long as the slowest unit); a pass is one sample of every unit. Each dict holds
-    "timestamp" (the pass's first sample's time), "elapsed" (seconds since the stream began)
+    "timestamp" (when the pass's earliest sample was measured), "elapsed" (seconds from the
+    stream's start to that moment)
     and, for every unit, its Sample's fields prefixed by the unit's serial number, e.g.
     "R4417-1234 smu1_voltage". `pandas.DataFrame(quillon.stream(...))` makes a table.
 
@@ -69,7 +70,8 @@ def stream(units, *, interval=0.0, duration=None):
     try:
         for unit in units:
             streams.append(unit.stream(interval=interval, duration=duration))
-        began = _time.monotonic()
+        # One time base: every sample carries the moment it was measured.
+        began = _datetime.datetime.now().astimezone()
         while True:
             samples = []
             for each in streams:
@@ -77,7 +79,8 @@ def stream(units, *, interval=0.0, duration=None):
                     samples.append(next(each))
                 except StopIteration:
                     return
-            row = {"timestamp": samples[0].timestamp, "elapsed": _time.monotonic() - began}
+            measured = min(sample.timestamp for sample in samples)
+            row = {"timestamp": measured, "elapsed": (measured - began).total_seconds()}
             for name, sample in zip(names, samples):
                 for field, value in sample._asdict().items():
                     if field != "timestamp":
