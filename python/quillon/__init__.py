@@ -67,11 +67,11 @@ def stream(units, *, interval=0.0, duration=None):
     if len(set(names)) != len(names):
         names = [f"{name} ({unit.address})" for name, unit in zip(names, units)]
     streams = []
+    # One time base: every sample carries the moment it was measured, none before this.
+    began = _datetime.datetime.now().astimezone()
     try:
         for unit in units:
             streams.append(unit.stream(interval=interval, duration=duration))
-        # One time base: every sample carries the moment it was measured.
-        began = _datetime.datetime.now().astimezone()
         while True:
             samples = []
             for each in streams:

@@ -177,7 +177,7 @@ def test_several_units_stream_side_by_side_and_an_exception_switches_every_unit_
     for row in rows:
         assert row["R4417-1234 smu1_voltage"] == pytest.approx(1.0, abs=0.01)
         assert row["R4417-1235 smu1_current"] == pytest.approx(1e-3, rel=0.01)
-    assert rows[0]["elapsed"] <= rows[1]["elapsed"] <= rows[2]["elapsed"]
+    assert 0 <= rows[0]["elapsed"] <= rows[1]["elapsed"] <= rows[2]["elapsed"]
     def switched_off_last(commands):
         switches = [c for c in commands if c.startswith("smu1 set enabled")]
         return switches[-1:] == ["smu1 set enabled False"]
