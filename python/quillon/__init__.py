@@ -67,8 +67,10 @@ def stream(units, *, interval=0.0, duration=None):
     if len(set(names)) != len(names):
         names = [f"{name} ({unit.address})" for name, unit in zip(names, units)]
     streams = []
-    # One time base: every sample carries the moment it was measured, none before this.
+    # One time base: every sample carries the moment it was measured (to the millisecond),
+    # none before this.
     began = _datetime.datetime.now().astimezone()
+    began = began.replace(microsecond=began.microsecond // 1000 * 1000)
     try:
         for unit in units:
             streams.append(unit.stream(interval=interval, duration=duration))
