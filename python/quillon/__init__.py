@@ -53,10 +53,10 @@ def stream(units, *, interval=0.0, duration=None):
     """Streams several units on one time base: one dict per pass with every unit's readings.
 
     Each unit runs its own measurement loop (they measure in parallel, so a pass takes as
-    long as the slowest unit); a pass is one sample of every unit. Each dict holds
-    "timestamp" (when the pass's earliest sample was measured), "elapsed" (seconds from the
-    stream's start to that moment)
-    and, for every unit, its Sample's fields prefixed by the unit's serial number, e.g.
+    long as the slowest unit); a row is the newest sample of every unit once each has
+    measured since the last row. Each dict holds "timestamp" (when the row's earliest sample
+    was measured), "elapsed" (seconds from the stream's start to that moment) and, for every
+    unit, its Sample's fields prefixed by the unit's serial number, e.g.
     "R4417-1234 smu1_voltage". `pandas.DataFrame(quillon.stream(...))` makes a table.
 
     Ctrl+C, a termination signal or an exception in the loop switches every unit off; the
@@ -81,6 +81,11 @@ def stream(units, *, interval=0.0, duration=None):
                     samples.append(next(each))
                 except StopIteration:
                     return
+            # Every unit has measured since the last row; a faster unit's older samples give
+            # way to its newest, so a row's readings lie within one pass of the slowest unit,
+            # as quillon-cli measure pairs them.
+            newer = [each._newest() for each in streams]
+            samples = [sample if later is None else later for sample, later in zip(samples, newer)]
             measured = min(sample.timestamp for sample in samples)
             row = {"timestamp": measured, "elapsed": (measured - began).total_seconds()}
             for name, sample in zip(names, samples):

@@ -140,6 +140,8 @@ void bindCurveAndStream(py::module_& module)
                            "manager that ends the loop when its block is left.")
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &LoopStream::next)
+        .def("_newest", &LoopStream::newest,
+             "The newest sample that has already arrived, older ones passed over; None when none has.")
         .def("close", &LoopStream::close, "Ends the loop, leaving the channels as they are.")
         .def("__enter__", [](py::object self) { return self; })
         .def(

@@ -104,13 +104,62 @@ void LoopStream::exit(const py::object& exceptionType)
     m_ended = true;
 }
 
+std::optional<py::object> LoopStream::take(const models::LoopEvent& event)
+{
+    switch (event.kind) {
+    case models::LoopEvent::Kind::Sample: {
+        // The pass's own time, stamped where it was measured, decides what is kept.
+        const qint64 measured = event.sample.time_ms;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping || (m_lastKept && static_cast<double>(measured - *m_lastKept) / 1000.0 < m_interval)) {
+                return std::nullopt;
+            }
+            m_lastKept = measured;
+        }
+        if (m_file) {
+            // A row that cannot be written ends the stream as the command line's ends: with
+            // everything off (endWithEverythingOff).
+            m_file->write(event.sample);
+        }
+        return PythonTypes::get().sampleOf(event.sample);
+    }
+    case models::LoopEvent::Kind::LimitTripped: {
+        const QString text = QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(event.channel);
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, text.toUtf8().constData(), 1) != 0) {
+            throw py::error_already_set();
+        }
+        return std::nullopt;
+    }
+    case models::LoopEvent::Kind::Failed: {
+        const std::lock_guard lock(m_mutex);
+        (event.unitLost ? m_communicationFailure : m_otherFailure) = event.failure;
+        return std::nullopt;
+    }
+    case models::LoopEvent::Kind::Ended:
+        break;
+    }
+    return std::nullopt;
+}
+
+void LoopStream::endWithEverythingOff()
+{
+    stop(true);
+    finishFile();
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
+}
+
+bool LoopStream::ended() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_ended;
+}
+
 py::object LoopStream::next()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_ended) {
-            throw py::stop_iteration();
-        }
+    if (ended()) {
+        throw py::stop_iteration();
     }
     models::BlockingSession& session = m_unit->session();
     try {
@@ -135,50 +184,17 @@ py::object LoopStream::next()
             if (!event) {
                 continue;
             }
-            switch (event->kind) {
-            case models::LoopEvent::Kind::Sample: {
-                // The pass's own time, stamped where it was measured, decides what is kept.
-                const qint64 measured = event->sample.time_ms;
-                {
-                    const std::lock_guard lock(m_mutex);
-                    if (m_stopping ||
-                        (m_lastKept && static_cast<double>(measured - *m_lastKept) / 1000.0 < m_interval)) {
-                        continue;
-                    }
-                    m_lastKept = measured;
-                }
-                if (m_file) {
-                    // A row that cannot be written ends the stream as the command line's
-                    // ends: with everything off (below).
-                    m_file->write(event->sample);
-                }
-                return PythonTypes::get().sampleOf(event->sample);
-            }
-            case models::LoopEvent::Kind::LimitTripped: {
-                const QString text =
-                    QStringLiteral("SMU %1 exceeded its limit and was switched off").arg(event->channel);
-                if (PyErr_WarnEx(PyExc_RuntimeWarning, text.toUtf8().constData(), 1) != 0) {
-                    throw py::error_already_set();
-                }
-                continue;
-            }
-            case models::LoopEvent::Kind::Failed: {
-                const std::lock_guard lock(m_mutex);
-                (event->unitLost ? m_communicationFailure : m_otherFailure) = event->failure;
-                continue;
-            }
-            case models::LoopEvent::Kind::Ended:
+            if (event->kind == models::LoopEvent::Kind::Ended) {
                 break;
             }
-            break;
+            if (std::optional<py::object> sample = take(*event)) {
+                return *sample;
+            }
         }
     } catch (...) {
         // Ctrl+C, a termination signal, or a warning turned into an error: the loop ends
         // with everything off.
-        stop(true);
-        finishFile();
-        const std::lock_guard lock(m_mutex);
-        m_ended = true;
+        endWithEverythingOff();
         throw;
     }
     finishFile();
@@ -199,6 +215,31 @@ py::object LoopStream::next()
         throw std::runtime_error(QStringLiteral("unexpected %1: %2").arg(other->title, other->message).toStdString());
     }
     throw py::stop_iteration();
+}
+
+py::object LoopStream::newest()
+{
+    py::object latest = py::none();
+    if (ended()) {
+        return latest;
+    }
+    models::BlockingSession& session = m_unit->session();
+    try {
+        // Only what has arrived: no wait. The loop's end stays queued for next(), which
+        // every reader sees.
+        while (std::optional<models::LoopEvent> event = session.nextLoopEvent(std::chrono::milliseconds(0))) {
+            if (event->kind == models::LoopEvent::Kind::Ended) {
+                break;
+            }
+            if (std::optional<py::object> sample = take(*event)) {
+                latest = *sample;
+            }
+        }
+    } catch (...) {
+        endWithEverythingOff();
+        throw;
+    }
+    return latest;
 }
 
 QString LoopStream::repr() const

@@ -37,6 +37,9 @@ public:
 
     // The next sample; pybind11::stop_iteration at the end.
     pybind11::object next();
+    // The newest sample that has already arrived, the older ones passed over (None when
+    // none has): for pairing several units' loops by their latest pass.
+    pybind11::object newest();
     void close();
     // Leaving a `with` block by Ctrl+C or a termination signal (an exception raised anywhere
     // in the block, also outside next()) stops the loop with every channel switched off;
@@ -45,6 +48,11 @@ public:
     QString repr() const;
 
 private:
+    // One report of the loop: the sample to hand out when it is one the stream keeps; a
+    // trip is warned of, a failure kept for the end.
+    std::optional<pybind11::object> take(const models::LoopEvent& event);
+    void endWithEverythingOff();
+    bool ended() const;
     // Ends the loop (once) and waits for it without the interpreter lock.
     void stop(bool switchOff);
     // Completes the file's context once the stream has ended (with the interpreter lock).
