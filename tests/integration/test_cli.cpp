@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 
 using testfiles::fileLines;
+using testfiles::jsonFile;
 
 namespace {
 
@@ -29,15 +30,6 @@ const QString unitAddress = QStringLiteral("127.0.0.55");
 const QString halfBoardAddress = QStringLiteral("127.0.0.56");
 // Nothing listens here.
 const QString deadAddress = QStringLiteral("127.0.0.57");
-
-QJsonObject jsonFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 // Milliseconds since the epoch of a time the files give; -1 when it is not ISO 8601 with
 // milliseconds and an offset.
@@ -576,9 +568,7 @@ private slots:
             QCOMPARE(cells.at(8).toDouble(), 1.0);
             QCOMPARE(cells.at(9).toDouble(), 0.001);
         }
-        QFile contextFile(file + QStringLiteral(".json"));
-        QVERIFY(contextFile.open(QIODevice::ReadOnly));
-        const QJsonArray units = QJsonDocument::fromJson(contextFile.readAll()).object().value("units").toArray();
+        const QJsonArray units = jsonFile(file + QStringLiteral(".json")).value("units").toArray();
         QCOMPARE(units.size(), 2);
         QCOMPARE(units.at(1).toObject().value("column_prefix").toString(), QStringLiteral("R4417-1235"));
         QCOMPARE(units.at(1).toObject().value("unit").toObject().value("address").toString(), second);

@@ -43,19 +43,11 @@
 #include <memory>
 
 using testfiles::fileLines;
+using testfiles::jsonFile;
 
 namespace {
 
 const QString unitAddress = QStringLiteral("127.0.0.181");
-
-QJsonObject jsonFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 qint64 ms(const QJsonValue& iso)
 {

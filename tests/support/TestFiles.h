@@ -1,8 +1,10 @@
 #pragma once
 
-// Files as the tests see them: a written file's lines, and a disk that fills up.
+// Files as the tests see them: a written file's lines or JSON object, and a disk that fills up.
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,16 @@ inline QStringList fileLines(const QString& path)
         lines.removeLast();
     }
     return lines;
+}
+
+// The file's JSON object; empty when it cannot be read or holds no object.
+inline QJsonObject jsonFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 // Lets no file grow beyond `bytes` while it lives: the disk is "full" for larger writes.

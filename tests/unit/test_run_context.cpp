@@ -3,6 +3,7 @@
 #include "KelvraFileFunctions/RunContextFile.h"
 #include "KelvraFileFunctions/SampleTable.h"
 #include "models/SettingsJournal.h"
+#include "support/TestFiles.h"
 #include "util/Failures.h"
 #include "util/IsoTime.h"
 
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <ctime>
+
+using testfiles::jsonFile;
 
 namespace {
 
@@ -46,15 +49,6 @@ private:
     QByteArray m_old;
     bool m_had;
 };
-
-QJsonObject readJson(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 QByteArray contents(const QString& path)
 {
@@ -183,7 +177,7 @@ private slots:
         const QString data = m_dir.filePath(QStringLiteral("run.csv"));
         files::RunContextFile::write(measurementRun(), data);
         QCOMPARE(files::RunContextFile::pathFor(data), data + QStringLiteral(".json"));
-        const QJsonObject context = readJson(data + QStringLiteral(".json"));
+        const QJsonObject context = jsonFile(data + QStringLiteral(".json"));
 
         QCOMPARE(context.value("data_file").toString(), QStringLiteral("run.csv"));
         QCOMPARE(context.value("program").toObject().value("version").toString(), QStringLiteral("2.0.2"));
@@ -226,7 +220,7 @@ private slots:
         context.end_ms.reset();
         const QString data = m_dir.filePath(QStringLiteral("half.txt"));
         files::RunContextFile::write(context, data);
-        const QJsonObject written = readJson(data + QStringLiteral(".json"));
+        const QJsonObject written = jsonFile(data + QStringLiteral(".json"));
         QVERIFY(written.value("end").isNull());
         QVERIFY(!written.value("complete").toBool());
         const QJsonObject channels = written.value("channels").toObject();
@@ -267,7 +261,7 @@ private slots:
         }
         const QString data = m_dir.filePath(QStringLiteral("family.csv"));
         files::RunContextFile::write(context, data);
-        const QJsonObject written = readJson(data + QStringLiteral(".json"));
+        const QJsonObject written = jsonFile(data + QStringLiteral(".json"));
         const QJsonObject plan = written.value("sweeps").toArray().at(0).toObject();
         QCOMPARE(plan.value("source").toString(), QStringLiteral("smu2"));
         QCOMPARE(plan.value("secondary_channel").toString(), QStringLiteral("smu1"));
@@ -331,7 +325,7 @@ private slots:
         third.start_ms += 120000;
         files::RunContextFile::write(third, data, files::RunContextFile::runsOf(data));
 
-        const QJsonObject written = readJson(data + QStringLiteral(".json"));
+        const QJsonObject written = jsonFile(data + QStringLiteral(".json"));
         QCOMPARE(written.value("start").toString(), util::isoTimestamp(third.start_ms));
         const QJsonArray earlier = written.value("earlier_runs").toArray();
         QCOMPARE(earlier.size(), 2);
